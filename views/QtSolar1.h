@@ -1,0 +1,58 @@
+#ifndef QTSOLAR1_H
+#define QTSOLAR1_H
+
+#include "render/QtSolar.h"
+
+class QtSolar2;
+class QTimer;
+
+// The view of the whole solar system: its display flags, the featured-body timer, the frame that
+// eases the camera towards the featured body's orbit, the overlay panels and the close-up view.
+class QtSolar1 : public QtSolar
+{
+    Q_OBJECT
+
+public:
+    explicit QtSolar1(QWidget *parent = nullptr);
+    ~QtSolar1() override;
+
+    bool getInfo() const;
+    void setInfo(const bool &info);
+    bool getPlanet() const;
+    void setPlanet(const bool &planet);
+    bool getPlanetOrbit() const;
+    void setPlanetOrbit(const bool &planetOrbit);
+    bool getPlanetRandom() const;
+    void setPlanetRandom(const bool &planetRandom);
+    bool getTime() const;
+    void setTime(const bool &time);
+    bool getTitle() const;
+    void setTitle(const bool &title);
+    int getTimerPlanet() const; // milliseconds
+    void setTimerPlanet(const int &timerPlanet);
+
+    QtSolar2 *getPlanetView() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintGL() override;
+
+private slots:
+    void slotTimerPlanet();
+
+private:
+    void loadSettings();
+    void saveSettings();
+
+    QtSolar2 *pPlanetView;
+    QTimer *pTimerPlanet;
+    bool bInfo;
+    bool bPlanet;
+    bool bPlanetOrbit;
+    bool bPlanetRandom;
+    bool bTime;
+    bool bTitle;
+};
+
+#endif

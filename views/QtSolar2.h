@@ -1,0 +1,22 @@
+#ifndef QTSOLAR2_H
+#define QTSOLAR2_H
+
+#include "render/QtSolar.h"
+
+// The close-up view in the top-right corner: the featured body alone against the sky, circled
+// slowly by its own camera, with the body's name across the top.
+class QtSolar2 : public QtSolar
+{
+    Q_OBJECT
+
+public:
+    explicit QtSolar2(QWidget *parent);
+
+    void selectPlanet(const int &index);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void paintGL() override;
+};
+
+#endif
