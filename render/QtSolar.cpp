@@ -2,7 +2,11 @@
 
 #include "render/QvMaterial.h"
 
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QTime>
+#include <qdrawutil.h>
 #include <QTimer>
 #include <qopengl.h>
 #include <algorithm>
@@ -110,4 +114,60 @@ void QtSolar::paintGL()
 {
     QOpenGLWidget::paintGL();
     ++iFrame;
+}
+
+void QtSolar::drawPanel(QPainter *painter, const QRect &rect, const QBrush *fill) const
+{
+    qDrawShadeRect(painter, rect, palette(), false, 1, 1, fill);
+}
+
+void QtSolar::drawFrame(QPainter *painter, const QRect &rect) const
+{
+    const QPalette colours = palette();
+    painter->setPen(colours.mid().color());
+    // A two-pixel diagonal closes the bottom-left corner of the shading.
+    painter->drawLine(rect.left(), rect.bottom(), rect.left() + 1, rect.bottom() - 1);
+    qDrawShadeRect(painter, rect, colours, false, 1, 1, nullptr);
+}
+
+void QtSolar::drawInfoBackground(QImage &image) const
+{
+    if (image.isNull())
+        return;
+    const QRect r = image.rect();
+    QLinearGradient gradient(0, r.top(), 0, r.bottom());
+    gradient.setColorAt(0.0, Qt::darkBlue);
+    gradient.setColorAt(1.0, Qt::darkGreen);
+    const QBrush fill(gradient);
+    QPainter painter(&image);
+    drawPanel(&painter, r, &fill);
+}
+
+void QtSolar::drawBanner(QImage &image, const QString &text) const
+{
+    if (image.isNull())
+        return;
+    const QRect r = image.rect();
+    QLinearGradient gradient(r.left(), 0, r.right(), 0);
+    gradient.setColorAt(0.0, Qt::darkBlue);
+    gradient.setColorAt(0.5, Qt::darkGreen);
+    gradient.setColorAt(1.0, Qt::darkBlue);
+    const QBrush fill(gradient);
+    QPainter painter(&image);
+    drawPanel(&painter, r, &fill);
+
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setWeight(QFont::Bold);
+    font.setItalic(true);
+    font.setPointSize(std::max(1, image.height() / 2));
+    painter.setFont(font);
+    painter.drawText(r, Qt::AlignCenter, text);
+}
+
+QImage QtSolar::newPanelImage(const QSize &size)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    return image;
 }

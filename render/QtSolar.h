@@ -8,6 +8,9 @@
 #include <QVector>
 
 class QvMaterial;
+class QBrush;
+class QImage;
+class QPainter;
 
 // The OpenGL view base: owns one complete scene (sky, roster, Moon), its camera and material,
 // sets up the fixed-function pipeline once and asks for a frame every 40 ms.
@@ -29,6 +32,14 @@ public:
     const QvCamera &getCamera() const;
     int getFrame() const;
     int getPlanetIndex() const;
+
+    // Panels of the 2-D overlays, each drawn opaque into its own image and composited translucent.
+    void drawPanel(QPainter *painter, const QRect &rect, const QBrush *fill) const;
+    void drawFrame(QPainter *painter, const QRect &rect) const;
+    void drawInfoBackground(QImage &image) const;
+    void drawBanner(QImage &image, const QString &text) const;
+    // A panel image cleared to transparent, so nothing uninitialised ever reaches the screen.
+    static QImage newPanelImage(const QSize &size);
 
 protected:
     void initializeGL() override;

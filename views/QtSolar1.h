@@ -3,8 +3,10 @@
 
 #include "render/QtSolar.h"
 
-class QtSolar2;
+class QPainter;
 class QTimer;
+class QtSolar2;
+class QvPlanetGL;
 
 // The view of the whole solar system: its display flags, the featured-body timer, the frame that
 // eases the camera towards the featured body's orbit, the overlay panels and the close-up view.
@@ -33,6 +35,9 @@ public:
 
     QtSolar2 *getPlanetView() const;
 
+    // The information panel's heading and ten data lines for body, on a panel of the given size.
+    void drawInfoText(QPainter *painter, const QSize &panel, const QvPlanetGL &body) const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -42,6 +47,17 @@ private slots:
     void slotTimerPlanet();
 
 private:
+    void easeCamera();
+    void swingCamera();
+    void drawBodies();
+    void drawOrbits();
+    void stepBodies();
+
+    void paintTitle();
+    void paintInfo();
+    void paintTime();
+    void compositePanel(const QImage &panel, const QPoint &position);
+
     void loadSettings();
     void saveSettings();
 
