@@ -1,0 +1,106 @@
+#include "settings/SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QVariant>
+#include <cstdio>
+
+namespace {
+
+const QString fileName = QStringLiteral("/Tellorin.ini");
+
+// The six flags in the order they are read and written, then the interval.
+struct FlagKey
+{
+    const char *key;
+    bool SettingsStore::Values::*flag;
+};
+const FlagKey flagKeys[] = {
+    {"Info", &SettingsStore::Values::bInfo},
+    {"Planet", &SettingsStore::Values::bPlanet},
+    {"PlanetOrbit", &SettingsStore::Values::bPlanetOrbit},
+    {"PlanetRandom", &SettingsStore::Values::bPlanetRandom},
+    {"Time", &SettingsStore::Values::bTime},
+    {"Title", &SettingsStore::Values::bTitle},
+};
+// Spelt as the files already in use spell it.
+const char timerKey[] = "TimerCHange";
+
+// The settings dialog's shortest interval. Less is no use: 0 makes the timer fire on every pass
+// of the event loop, and a negative interval stops the featured body for good.
+const int shortestInterval = 1000;
+
+QString besideProgramPath()
+{
+    return QCoreApplication::applicationDirPath() + fileName;
+}
+
+QString perUserPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + fileName;
+}
+
+// The file is rewritten through a temporary file and a lock file beside it, so the folder must be
+// writable, and an existing file too (a read-only one is a shipped default, not ours to replace).
+bool canWriteBesideProgram()
+{
+    const QFileInfo folder(QCoreApplication::applicationDirPath());
+    const QFileInfo file(besideProgramPath());
+    return folder.isWritable() && (!file.exists() || file.isWritable());
+}
+
+int usableInterval(const QVariant &stored)
+{
+    bool numeric = false;
+    const int interval = stored.toInt(&numeric);
+    if (!numeric)
+        return SettingsStore::Values().iTimerPlanet;
+    return qMax(interval, shortestInterval);
+}
+
+} // namespace
+
+SettingsStore::Values SettingsStore::load()
+{
+    Values values;
+    const QString path = loadPath();
+    if (!QFileInfo::exists(path))
+        return values;
+
+    const QSettings file(path, QSettings::IniFormat);
+    for (const FlagKey &flagKey : flagKeys)
+        values.*flagKey.flag = file.value(flagKey.key).toBool();
+    values.iTimerPlanet = usableInterval(file.value(timerKey));
+    return values;
+}
+
+bool SettingsStore::save(const Values &values)
+{
+    const QString path = savePath();
+    QSettings file(path, QSettings::IniFormat);
+    for (const FlagKey &flagKey : flagKeys)
+        file.setValue(flagKey.key, values.*flagKey.flag);
+    file.setValue(timerKey, values.iTimerPlanet);
+    file.sync();
+    if (file.status() == QSettings::NoError)
+        return true;
+    std::fprintf(stderr, "Tellorin: could not save the settings to %s\n", qUtf8Printable(path));
+    return false;
+}
+
+QString SettingsStore::loadPath()
+{
+    if (canWriteBesideProgram())
+        return besideProgramPath();
+    const QString perUser = perUserPath();
+    if (QFileInfo::exists(perUser) || !QFileInfo::exists(besideProgramPath()))
+        return perUser;
+    return besideProgramPath();
+}
+
+QString SettingsStore::savePath()
+{
+    return canWriteBesideProgram() ? besideProgramPath() : perUserPath();
+}

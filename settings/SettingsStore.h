@@ -1,0 +1,33 @@
+#ifndef SETTINGSSTORE_H
+#define SETTINGSSTORE_H
+
+#include <QString>
+
+// The seven display settings in Tellorin.ini. The file stays beside the program while that folder
+// can be written; an installed program (read-only folder) keeps a per-user copy instead and reads
+// a Tellorin.ini shipped beside it as its defaults.
+class SettingsStore
+{
+public:
+    struct Values
+    {
+        bool bInfo = true;
+        bool bPlanet = true;
+        bool bPlanetOrbit = true;
+        bool bPlanetRandom = true;
+        bool bTime = true;
+        bool bTitle = true;
+        int iTimerPlanet = 10000; // milliseconds between two featured bodies
+    };
+
+    // Never fails: the built-in defaults without a file, else the file's values with the interval
+    // made usable (missing or non-numeric: the default; below one second: one second).
+    static Values load();
+    // Writes all seven keys; on failure prints one line naming the file to standard error.
+    static bool save(const Values &values);
+
+    static QString loadPath(); // the file load() reads now
+    static QString savePath(); // the file save() writes now
+};
+
+#endif
