@@ -1,7 +1,9 @@
 #include "app/LaunchMode.h"
-#include "render/QtSolar.h"
+#include "app/Qt1.h"
+#include "app/Qt2.h"
 
 #include <QApplication>
+#include <QScopedPointer>
 #include <QScreen>
 #include <QSharedPointer>
 #include <QVector>
@@ -10,16 +12,19 @@
 
 namespace {
 
-// One window per screen, each at its screen's full geometry (task bars included).
-QVector<QSharedPointer<QtSolar>> showSaverWindows()
+// One window per screen, each at its screen's full geometry (task bars included). Shown, each
+// is activated and raised: a window that held the focus before would otherwise keep the keys.
+QVector<QSharedPointer<Qt1>> showSaverWindows()
 {
-    QVector<QSharedPointer<QtSolar>> windows;
+    QVector<QSharedPointer<Qt1>> windows;
     for (QScreen *screen : QGuiApplication::screens()) {
-        QSharedPointer<QtSolar> window(new QtSolar);
+        QSharedPointer<Qt1> window(new Qt1);
         window->setGeometry(screen->geometry());
         window->winId();
         window->windowHandle()->setScreen(screen);
         window->showFullScreen();
+        window->activateWindow();
+        window->raise();
         windows.append(window);
     }
     return windows;
@@ -38,14 +43,17 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     const LaunchMode mode = LaunchMode::fromArguments(QCoreApplication::arguments());
 
-    QVector<QSharedPointer<QtSolar>> saverWindows;
+    QVector<QSharedPointer<Qt1>> saverWindows;
+    QScopedPointer<Qt2> preview;
     switch (mode.getKind()) {
     case LaunchMode::Usage:
         return refuse("usage: Tellorin [/s | /c | /p <window handle>]");
     case LaunchMode::Settings:
         return refuse("Tellorin: the settings dialog is not built yet");
     case LaunchMode::Preview:
-        return refuse("Tellorin: the preview is not built yet");
+        preview.reset(new Qt2(mode.getHost()));
+        preview->show();
+        break;
     case LaunchMode::Saver:
         saverWindows = showSaverWindows();
         break;

@@ -1,0 +1,27 @@
+#ifndef PLATFORM_H
+#define PLATFORM_H
+
+#include <cstdint>
+
+// What the saver and preview windows ask of the windowing system. Window handles are the
+// system's own (an HWND on Windows, an X window id on X11), carried as integers so that this
+// header needs neither Qt nor the system's headers.
+class Platform
+{
+public:
+    // The implementation for the system the program was built for.
+    static Platform &instance();
+
+    virtual ~Platform() = default;
+
+    // Tells the system whether a screen saver is running, so that it starts no blanking of its own.
+    virtual void setSaverRunning(bool running) = 0;
+    // Makes the native window child, one of this program's, a child of the foreign window host.
+    virtual void setParent(std::uintptr_t child, std::uintptr_t host) = 0;
+    // The size of host's client area in device pixels; false when host names no window.
+    virtual bool getClientSize(std::uintptr_t host, int &width, int &height) = 0;
+    // True while host and all its ancestors are shown; false once it is hidden or gone.
+    virtual bool isWindowVisible(std::uintptr_t host) = 0;
+};
+
+#endif

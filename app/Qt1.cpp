@@ -1,0 +1,62 @@
+#include "app/Qt1.h"
+
+#include "app/Platform.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+namespace {
+// A mouse that is merely nudged (a desk bumped, a window shown under a resting pointer) must
+// not end the saver; the twelfth move does.
+const int kMouseMovesTolerated = 11;
+} // namespace
+
+Qt1::Qt1(QWidget *parent)
+    : QtSolar(parent)
+    , iMouseMove(0)
+{
+    setCursor(QCursor(Qt::BlankCursor));
+    // Moves arrive without a button held down.
+    setAttribute(Qt::WA_MouseTracking);
+    Platform::instance().setSaverRunning(true);
+}
+
+void Qt1::mousePressEvent(QMouseEvent *event)
+{
+    QtSolar::mousePressEvent(event);
+    close();
+}
+
+// On X11 the wheel is buttons 4 and 5, which Qt hands over as wheel events, not presses.
+void Qt1::wheelEvent(QWheelEvent *event)
+{
+    QtSolar::wheelEvent(event);
+    close();
+}
+
+void Qt1::mouseMoveEvent(QMouseEvent *event)
+{
+    QtSolar::mouseMoveEvent(event);
+    ++iMouseMove;
+    if (iMouseMove > kMouseMovesTolerated)
+        close();
+}
+
+// Any key, a modifier pressed alone included.
+void Qt1::keyPressEvent(QKeyEvent *event)
+{
+    QtSolar::keyPressEvent(event);
+    close();
+}
+
+// The first window to close ends the saver on every screen.
+void Qt1::closeEvent(QCloseEvent *event)
+{
+    QtSolar::closeEvent(event);
+    Platform::instance().setSaverRunning(false);
+    QCoreApplication::quit();
+}

@@ -1,0 +1,27 @@
+#ifndef QT1_H
+#define QT1_H
+
+#include "render/QtSolar.h"
+
+// The saver on one screen: a full solar-system view with the pointer hidden that holds the
+// system's own screen saver off while it runs, and ends the saver on every screen at the
+// first key, button or sustained mouse movement.
+class Qt1 : public QtSolar
+{
+    Q_OBJECT
+
+public:
+    explicit Qt1(QWidget *parent = nullptr);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    int iMouseMove; // mouse moves received since construction, never reset
+};
+
+#endif

@@ -1,0 +1,33 @@
+#ifndef QT2_H
+#define QT2_H
+
+#include "render/QtSolar.h"
+
+#include <QWidget>
+
+class QTimer;
+
+// The preview: a frameless solar-system view placed inside a window that the desktop owns,
+// filling its client area, which ends once that window is no longer shown.
+class Qt2 : public QtSolar
+{
+    Q_OBJECT
+
+public:
+    // host: the desktop's native window to draw in; one that names no window is tolerated.
+    explicit Qt2(const WId &host, QWidget *parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private slots:
+    void slotTimer();
+
+private:
+    QSize getHostSize() const;
+
+    WId hWndHost;
+    QTimer *pTimerHost; // watchdog on the host
+};
+
+#endif
