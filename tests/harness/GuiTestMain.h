@@ -1,0 +1,33 @@
+#ifndef GUITESTMAIN_H
+#define GUITESTMAIN_H
+
+#include "harness/XServer.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <cstdio>
+
+// The main() of an in-process GUI test: starts a private one-screen Xvfb (1920x1080, 96 dpi,
+// GLX through Mesa's llvmpipe) before the QApplication exists, points Qt's xcb platform at it,
+// runs the test class and stops the server at the end.
+//
+//     TELLORIN_GUI_TEST_MAIN(TestView)
+//     #include "tst_view.moc"
+#define TELLORIN_GUI_TEST_MAIN(TestClass)                                               \
+    int main(int argc, char *argv[])                                                     \
+    {                                                                                    \
+        XServer server;                                                                  \
+        if (!server.startOneScreen()) {                                                  \
+            std::fprintf(stderr, "%s\n", qPrintable(server.errorString()));              \
+            return 1;                                                                    \
+        }                                                                                \
+        qputenv("DISPLAY", server.display().toLocal8Bit());                              \
+        qputenv("QT_QPA_PLATFORM", "xcb");                                               \
+        QApplication application(argc, argv);                                            \
+        TestClass test;                                                                  \
+        QTEST_SET_MAIN_SOURCE_PATH                                                       \
+        return QTest::qExec(&test, argc, argv);                                          \
+    }
+
+#endif

@@ -1,0 +1,128 @@
+#include "harness/SaverProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+const int kStartTimeoutMs = 10000;
+const int kTerminateTimeoutMs = 5000;
+const QString kProgramName = QStringLiteral("Tellorin");
+const QString kSettingsName = QStringLiteral("Tellorin.ini");
+} // namespace
+
+SaverProcess::SaverProcess(const QString &display, const QString &binary)
+    : sourceBinary(binary.isEmpty() ? QStringLiteral(TELLORIN_BINARY) : binary)
+    , environment(QProcessEnvironment::systemEnvironment())
+{
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+}
+
+SaverProcess::~SaverProcess()
+{
+    if (!isRunning())
+        return;
+    process.terminate();
+    if (!process.waitForFinished(kTerminateTimeoutMs)) {
+        process.kill();
+        process.waitForFinished(kTerminateTimeoutMs);
+    }
+}
+
+void SaverProcess::setEnvironmentValue(const QString &name, const QString &value)
+{
+    environment.insert(name, value);
+}
+
+void SaverProcess::setUnprivileged(bool value)
+{
+    unprivileged = value;
+}
+
+bool SaverProcess::start(const QStringList &arguments)
+{
+    if (!directory.isValid()) {
+        error = QStringLiteral("no temporary folder: %1").arg(directory.errorString());
+        return false;
+    }
+    if (!copyProgram())
+        return false;
+
+    QStringList command{QStringLiteral("--pdeathsig"), QStringLiteral("KILL")};
+    QProcessEnvironment runEnvironment = environment;
+    if (unprivileged) {
+        command << QStringLiteral("--reuid=nobody") << QStringLiteral("--regid=nogroup")
+                << QStringLiteral("--clear-groups");
+        // root's runtime folder is not nobody's; Qt falls back to one of its own.
+        runEnvironment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                            | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                            | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                            | QFileDevice::ReadOther | QFileDevice::WriteOther
+                                            | QFileDevice::ExeOther);
+    }
+    command << programPath() << arguments;
+
+    output.clear();
+    errors.clear();
+    process.setProcessEnvironment(runEnvironment);
+    process.setWorkingDirectory(folder());
+    process.start(QStringLiteral("setpriv"), command);
+    if (!process.waitForStarted(kStartTimeoutMs)) {
+        error = QStringLiteral("cannot start %1: %2").arg(programPath(), process.errorString());
+        return false;
+    }
+    return true;
+}
+
+qint64 SaverProcess::pid() const { return process.processId(); }
+QString SaverProcess::folder() const { return directory.path(); }
+QString SaverProcess::programPath() const { return directory.filePath(kProgramName); }
+QString SaverProcess::settingsPath() const { return directory.filePath(kSettingsName); }
+
+QByteArray SaverProcess::standardOutput()
+{
+    collectOutput();
+    return output;
+}
+
+QByteArray SaverProcess::standardError()
+{
+    collectOutput();
+    return errors;
+}
+
+bool SaverProcess::waitForExit(int timeoutMs)
+{
+    if (isRunning())
+        process.waitForFinished(timeoutMs);
+    collectOutput();
+    return !isRunning();
+}
+
+bool SaverProcess::isRunning() const { return process.state() != QProcess::NotRunning; }
+int SaverProcess::exitCode() const { return process.exitCode(); }
+QProcess::ExitStatus SaverProcess::exitStatus() const { return process.exitStatus(); }
+QString SaverProcess::errorString() const { return error; }
+
+bool SaverProcess::copyProgram()
+{
+    if (QFileInfo::exists(programPath()))
+        return true;
+    if (!QFile::copy(sourceBinary, programPath())) {
+        error = QStringLiteral("cannot copy %1 to %2").arg(sourceBinary, folder());
+        return false;
+    }
+    QFile::setPermissions(programPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                             | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                             | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                             | QFileDevice::ExeOther);
+    return true;
+}
+
+void SaverProcess::collectOutput()
+{
+    output += process.readAllStandardOutput();
+    errors += process.readAllStandardError();
+}

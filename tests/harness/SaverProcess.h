@@ -1,0 +1,70 @@
+#ifndef SAVERPROCESS_H
+#define SAVERPROCESS_H
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// The real Tellorin binary, run from a copy in a fresh temporary folder: the program keeps its
+// settings file beside itself (QCoreApplication::applicationDirPath), so every run starts
+// without settings and writes them where the test can read them. A symlink would not do: the
+// program would resolve it and find its folder in the build tree.
+// The process is started under `setpriv --pdeathsig KILL` and is terminated (then killed) by
+// the destructor if it still runs.
+//
+//     SaverProcess saver(server.display());
+//     QVERIFY2(saver.start({"/s"}), qPrintable(saver.errorString()));
+//     QVERIFY(display.waitForWindows(saver.pid(), 1, 10000));
+class SaverProcess
+{
+public:
+    // display: the X server to run on, ":N". binary: the program to copy, the built one by default.
+    explicit SaverProcess(const QString &display, const QString &binary = QString());
+    ~SaverProcess();
+    SaverProcess(const SaverProcess &) = delete;
+    SaverProcess &operator=(const SaverProcess &) = delete;
+
+    // Adds or replaces a variable of the program's environment; call before start().
+    void setEnvironmentValue(const QString &name, const QString &value);
+    // Runs the program as nobody:nogroup without supplementary groups, the folder opened to
+    // it, like an ordinary user's run; call before start().
+    void setUnprivileged(bool unprivileged);
+
+    // Copies the binary and starts it with the arguments; true once the process runs. May be
+    // called again after the program ended: the next run finds the same folder and settings.
+    bool start(const QStringList &arguments);
+
+    qint64 pid() const;
+    QString folder() const;       // where the program and its settings file live
+    QString programPath() const;  // the copy that runs
+    QString settingsPath() const; // Tellorin.ini beside the program (it may not exist)
+
+    // Everything the program has written so far.
+    QByteArray standardOutput();
+    QByteArray standardError();
+
+    // True if the program ended within the timeout.
+    bool waitForExit(int timeoutMs);
+    bool isRunning() const;
+    int exitCode() const;
+    // NormalExit, or CrashExit if a signal ended it.
+    QProcess::ExitStatus exitStatus() const;
+    QString errorString() const;
+
+private:
+    bool copyProgram();
+    void collectOutput();
+
+    QString sourceBinary;
+    QTemporaryDir directory;
+    QProcess process;
+    QProcessEnvironment environment;
+    bool unprivileged = false;
+    QByteArray output;
+    QByteArray errors;
+    QString error;
+};
+
+#endif

@@ -1,0 +1,210 @@
+#include "harness/XDisplay.h"
+
+#include <QTest>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <cstring>
+
+namespace {
+
+const int kWindowPollMs = 50;
+
+// Windows come and go while the tree is walked; a request about one that has just gone must
+// not end the test process, which Xlib's default handler would do.
+int ignoreError(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
+} // namespace
+
+XDisplay::XDisplay(const QString &display)
+    : connection(XOpenDisplay(display.toLocal8Bit().constData()))
+    , pidAtom(0)
+{
+    if (connection)
+        pidAtom = XInternAtom(connection, "_NET_WM_PID", False);
+}
+
+XDisplay::~XDisplay()
+{
+    if (connection)
+        XCloseDisplay(connection);
+}
+
+bool XDisplay::isOpen() const { return connection != nullptr; }
+
+QSize XDisplay::rootSize() const
+{
+    const int screen = DefaultScreen(connection);
+    return QSize(DisplayWidth(connection, screen), DisplayHeight(connection, screen));
+}
+
+QImage XDisplay::grabRoot() const
+{
+    const QSize size = rootSize();
+    XImage *image = XGetImage(connection, DefaultRootWindow(connection), 0, 0,
+                              unsigned(size.width()), unsigned(size.height()), AllPlanes, ZPixmap);
+    if (!image)
+        return QImage();
+    QImage grabbed(size, QImage::Format_RGB32);
+    // Our servers run at depth 24 with 32 bits a pixel, laid out as 0x00RRGGBB: RGB32 but for
+    // the unused top byte, which RGB32 wants at 0xff.
+    if (image->bits_per_pixel == 32) {
+        for (int y = 0; y < size.height(); ++y) {
+            const auto *source = reinterpret_cast<const quint32 *>(image->data + y * image->bytes_per_line);
+            auto *target = reinterpret_cast<quint32 *>(grabbed.scanLine(y));
+            for (int x = 0; x < size.width(); ++x)
+                target[x] = source[x] | 0xff000000u;
+        }
+    } else {
+        grabbed = QImage();
+    }
+    XDestroyImage(image);
+    return grabbed;
+}
+
+QList<XDisplay::WindowInfo> XDisplay::windowsOf(qint64 pid) const
+{
+    QList<WindowInfo> found;
+    XErrorHandler previous = XSetErrorHandler(ignoreError);
+    collectWindows(DefaultRootWindow(connection), long(pid), found);
+    XSync(connection, False);
+    XSetErrorHandler(previous);
+    return found;
+}
+
+QList<XDisplay::WindowInfo> XDisplay::viewableWindowsOf(qint64 pid) const
+{
+    QList<WindowInfo> viewable;
+    for (const WindowInfo &window : windowsOf(pid)) {
+        if (window.viewable)
+            viewable.append(window);
+    }
+    return viewable;
+}
+
+bool XDisplay::waitForWindows(qint64 pid, int count, int timeoutMs) const
+{
+    return QTest::qWaitFor([&] { return viewableWindowsOf(pid).size() >= count; }, timeoutMs);
+}
+
+XDisplay::WindowInfo XDisplay::windowInfo(quintptr id) const
+{
+    WindowInfo info;
+    XErrorHandler previous = XSetErrorHandler(ignoreError);
+    XWindowAttributes attributes;
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    if (XGetWindowAttributes(connection, Window(id), &attributes)
+        && XTranslateCoordinates(connection, Window(id), DefaultRootWindow(connection), 0, 0,
+                                 &x, &y, &child)) {
+        info.id = id;
+        info.geometry = QRect(x, y, attributes.width, attributes.height);
+        info.mapped = attributes.map_state != IsUnmapped;
+        info.viewable = attributes.map_state == IsViewable;
+    }
+    XSync(connection, False);
+    XSetErrorHandler(previous);
+    return info;
+}
+
+bool XDisplay::pressKey(quint32 keysym)
+{
+    const KeyCode code = XKeysymToKeycode(connection, KeySym(keysym));
+    if (code == 0)
+        return false;
+    XTestFakeKeyEvent(connection, code, True, CurrentTime);
+    XTestFakeKeyEvent(connection, code, False, CurrentTime);
+    XSync(connection, False);
+    return true;
+}
+
+void XDisplay::click(int button)
+{
+    XTestFakeButtonEvent(connection, unsigned(button), True, CurrentTime);
+    XTestFakeButtonEvent(connection, unsigned(button), False, CurrentTime);
+    XSync(connection, False);
+}
+
+void XDisplay::moveTo(int x, int y)
+{
+    XTestFakeMotionEvent(connection, -1, x, y, CurrentTime);
+    XSync(connection, False);
+}
+
+quintptr XDisplay::createHostWindow(int width, int height, int x, int y)
+{
+    const int screen = DefaultScreen(connection);
+    const Window window = XCreateSimpleWindow(connection, RootWindow(connection, screen), x, y,
+                                              unsigned(width), unsigned(height), 0,
+                                              BlackPixel(connection, screen),
+                                              BlackPixel(connection, screen));
+    XMapWindow(connection, window);
+    XSync(connection, False);
+    return quintptr(window);
+}
+
+void XDisplay::mapWindow(quintptr id)
+{
+    XMapWindow(connection, Window(id));
+    XSync(connection, False);
+}
+
+void XDisplay::unmapWindow(quintptr id)
+{
+    XUnmapWindow(connection, Window(id));
+    XSync(connection, False);
+}
+
+void XDisplay::destroyWindow(quintptr id)
+{
+    XDestroyWindow(connection, Window(id));
+    XSync(connection, False);
+}
+
+void XDisplay::collectWindows(unsigned long window, long pid, QList<WindowInfo> &found) const
+{
+    Window root = 0;
+    Window parent = 0;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(connection, window, &root, &parent, &children, &count))
+        return;
+    for (unsigned int i = 0; i < count; ++i) {
+        if (pidOf(children[i]) == pid) {
+            const WindowInfo info = windowInfo(children[i]);
+            if (info.id)
+                found.append(info);
+        }
+        collectWindows(children[i], pid, found);
+    }
+    if (children)
+        XFree(children);
+}
+
+long XDisplay::pidOf(unsigned long window) const
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long remaining = 0;
+    unsigned char *data = nullptr;
+    long pid = -1;
+    if (XGetWindowProperty(connection, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &items, &remaining, &data) == Success
+        && data && format == 32 && items == 1) {
+        // Xlib hands 32-bit properties over as longs.
+        long value = 0;
+        std::memcpy(&value, data, sizeof value);
+        pid = value;
+    }
+    if (data)
+        XFree(data);
+    return pid;
+}

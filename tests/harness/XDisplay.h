@@ -1,0 +1,73 @@
+#ifndef XDISPLAY_H
+#define XDISPLAY_H
+
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QtGlobal>
+
+struct _XDisplay;
+
+// A plain Xlib client of a test's X server, separate from any connection Qt has: it reads the
+// screen back as pixels, lists the windows a process shows, sends real input through the XTest
+// extension, and makes host windows of its own for the preview mode. Every request is flushed
+// and synchronised before a call returns, so the server has seen it.
+//
+//     XDisplay display(server.display());
+//     QVERIFY(display.waitForWindows(saver.pid(), 2, 10000));
+//     display.pressKey(XK_space);  // from <X11/keysym.h>
+class XDisplay
+{
+public:
+    struct WindowInfo
+    {
+        quintptr id = 0;
+        QRect geometry;        // in root-window coordinates, without border
+        bool mapped = false;   // the window itself is mapped
+        bool viewable = false; // mapped, and so are all its ancestors
+    };
+
+    explicit XDisplay(const QString &display);
+    ~XDisplay();
+    XDisplay(const XDisplay &) = delete;
+    XDisplay &operator=(const XDisplay &) = delete;
+
+    bool isOpen() const;
+    QSize rootSize() const;
+
+    // The whole root window as it is on the server now, in QImage::Format_RGB32.
+    QImage grabRoot() const;
+
+    // Every window, at any depth of the tree, whose _NET_WM_PID is pid (Qt sets it on the
+    // windows it creates), in stacking order from the bottom.
+    QList<WindowInfo> windowsOf(qint64 pid) const;
+    // The viewable ones among them.
+    QList<WindowInfo> viewableWindowsOf(qint64 pid) const;
+    // Waits, processing Qt events, until pid shows at least count viewable windows.
+    bool waitForWindows(qint64 pid, int count, int timeoutMs) const;
+    // One window's state; id 0 if the window does not exist.
+    WindowInfo windowInfo(quintptr id) const;
+
+    // Real input through XTest. keysym as in <X11/keysym.h>; false if no key produces it.
+    bool pressKey(quint32 keysym);
+    // Press and release of a pointer button (1 left, 2 middle, 3 right) where the pointer is.
+    void click(int button);
+    void moveTo(int x, int y);
+
+    // A plain top-level window of this client, mapped at (x, y), for a preview to live in.
+    quintptr createHostWindow(int width, int height, int x = 0, int y = 0);
+    void mapWindow(quintptr id);
+    void unmapWindow(quintptr id);
+    void destroyWindow(quintptr id);
+
+private:
+    void collectWindows(unsigned long window, long pid, QList<WindowInfo> &found) const;
+    long pidOf(unsigned long window) const;
+
+    _XDisplay *connection;
+    unsigned long pidAtom;
+};
+
+#endif

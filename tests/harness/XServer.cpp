@@ -1,0 +1,195 @@
+#include "harness/XServer.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QVector>
+
+#include <X11/Xlib.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+const int kStartTimeoutMs = 30000; // llvmpipe servers on a loaded two-core machine start slowly
+const int kStopTimeoutMs = 5000;
+
+// Null-terminated char* views of a list of byte strings, for execvpe.
+QVector<char *> pointersTo(QList<QByteArray> &strings)
+{
+    QVector<char *> pointers;
+    for (QByteArray &string : strings)
+        pointers.append(string.data());
+    pointers.append(nullptr);
+    return pointers;
+}
+
+QList<QByteArray> environmentWithDisplay(const QString &display)
+{
+    QList<QByteArray> environment;
+    for (char **entry = environ; *entry; ++entry) {
+        if (!QByteArray(*entry).startsWith("DISPLAY="))
+            environment.append(QByteArray(*entry));
+    }
+    if (!display.isEmpty())
+        environment.append("DISPLAY=" + display.toLocal8Bit());
+    return environment;
+}
+
+// Reads the display number that -displayfd writes once the server listens; -1 if the server
+// ends or stays silent.
+int readDisplayNumber(int fd)
+{
+    QByteArray text;
+    QDeadlineTimer deadline(kStartTimeoutMs);
+    while (!text.contains('\n')) {
+        pollfd readable{fd, POLLIN, 0};
+        const int ready = poll(&readable, 1, int(deadline.remainingTime()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return -1;
+        char buffer[32];
+        const ssize_t count = read(fd, buffer, sizeof buffer);
+        if (count <= 0)
+            return -1;
+        text.append(buffer, int(count));
+    }
+    bool ok = false;
+    const int number = text.trimmed().toInt(&ok);
+    return ok ? number : -1;
+}
+
+} // namespace
+
+XServer::XServer()
+{
+    log.open();
+}
+
+XServer::~XServer()
+{
+    stop(inner);
+    stop(outer);
+}
+
+bool XServer::startOneScreen(const QSize &size)
+{
+    const QString screen = QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height());
+    if (!launch(outer, {"Xvfb", "-noreset", "-screen", "0", screen, "-dpi", "96",
+                        "+extension", "GLX", "-nolisten", "tcp"}, QString()))
+        return false;
+    screenRects = {QRect(QPoint(0, 0), size)};
+    return true;
+}
+
+bool XServer::startTwoScreens()
+{
+    // The outer server only has to hold Xephyr's two host windows.
+    if (!launch(outer, {"Xvfb", "-noreset", "-screen", "0", "3200x1080x24", "-dpi", "96",
+                        "+extension", "GLX", "-nolisten", "tcp"}, QString()))
+        return false;
+    const QString host = QStringLiteral(":%1").arg(outer.number);
+    if (!launch(inner, {"Xephyr", "-noreset", "-br", "+xinerama", "-extension", "RANDR",
+                        "-dpi", "96", "-nolisten", "tcp",
+                        "-screen", "1920x1080", "-origin", "1920,0", "-screen", "1280x1024"}, host))
+        return false;
+    screenRects = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+    return true;
+}
+
+QString XServer::display() const
+{
+    const Server &served = inner.pid ? inner : outer;
+    return served.number < 0 ? QString() : QStringLiteral(":%1").arg(served.number);
+}
+
+QList<QRect> XServer::screens() const { return screenRects; }
+QString XServer::errorString() const { return error; }
+
+bool XServer::launch(Server &server, const QStringList &command, const QString &hostDisplay)
+{
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        error = QStringLiteral("cannot create a pipe for -displayfd");
+        return false;
+    }
+    const int readEnd = pipeFds[0];
+    const int writeEnd = pipeFds[1];
+
+    QList<QByteArray> arguments{"setpriv", "--pdeathsig", "KILL"};
+    for (const QString &argument : command)
+        arguments.append(argument.toLocal8Bit());
+    arguments << "-displayfd" << QByteArray::number(writeEnd);
+    QList<QByteArray> environment = environmentWithDisplay(hostDisplay);
+    const QVector<char *> argv = pointersTo(arguments);
+    const QVector<char *> envp = pointersTo(environment);
+    const int logFd = log.handle();
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls between fork and exec.
+        const int devNull = open("/dev/null", O_RDONLY);
+        dup2(devNull, STDIN_FILENO);
+        dup2(logFd, STDOUT_FILENO);
+        dup2(logFd, STDERR_FILENO);
+        fcntl(writeEnd, F_SETFD, 0);
+        execvpe(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    close(writeEnd);
+    if (pid < 0) {
+        close(readEnd);
+        error = QStringLiteral("cannot fork for %1").arg(command.first());
+        return false;
+    }
+    server.pid = pid;
+    server.number = readDisplayNumber(readEnd);
+    close(readEnd);
+    if (server.number < 0 || !acceptsConnections(server.number)) {
+        error = QStringLiteral("%1 did not start:\n%2").arg(command.join(' '), serverLog());
+        stop(server);
+        return false;
+    }
+    return true;
+}
+
+bool XServer::acceptsConnections(int number) const
+{
+    Display *connection = XOpenDisplay(QStringLiteral(":%1").arg(number).toLocal8Bit().constData());
+    if (!connection)
+        return false;
+    XCloseDisplay(connection);
+    return true;
+}
+
+void XServer::stop(Server &server)
+{
+    if (server.pid <= 0)
+        return;
+    kill(server.pid, SIGTERM);
+    QDeadlineTimer deadline(kStopTimeoutMs);
+    while (waitpid(server.pid, nullptr, WNOHANG) == 0) {
+        if (deadline.hasExpired()) {
+            kill(server.pid, SIGKILL);
+            waitpid(server.pid, nullptr, 0);
+            break;
+        }
+        QThread::msleep(20);
+    }
+    server = Server();
+}
+
+QString XServer::serverLog() const
+{
+    QFile file(log.fileName());
+    file.open(QIODevice::ReadOnly);
+    return QString::fromLocal8Bit(file.readAll());
+}
