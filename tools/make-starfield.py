@@ -12,7 +12,9 @@ built from the tone curves of a few star colours and of the Milky Way's
 glow, so every isolated star maps onto an exact ramp entry.
 
 Usage: make-starfield.py OUTPUT.png [WIDTH]
-The result depends only on the fixed seed and the size.
+The result depends only on the fixed seed and the size (for a given NumPy:
+its random distributions may change between releases, so another NumPy may
+draw a different but equally good sky).
 """
 
 import sys
