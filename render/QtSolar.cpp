@@ -1,5 +1,17 @@
 #include "render/QtSolar.h"
 
+#include "bodies/QvEarthGL.h"
+#include "bodies/QvJupiterGL.h"
+#include "bodies/QvMarsGL.h"
+#include "bodies/QvMercuryGL.h"
+#include "bodies/QvMoonGL.h"
+#include "bodies/QvNeptuneGL.h"
+#include "bodies/QvPlutoGL.h"
+#include "bodies/QvSaturnGL.h"
+#include "bodies/QvStarsGL.h"
+#include "bodies/QvSunGL.h"
+#include "bodies/QvUranusGL.h"
+#include "bodies/QvVenusGL.h"
 #include "render/QvMaterial.h"
 
 #include <QImage>
@@ -28,6 +40,8 @@ QtSolar::QtSolar(QWidget *parent)
     , dOpacity(0.6)
     , iPlanet(3)
     , iFrame(0)
+    , pStars(nullptr)
+    , pMoon(nullptr)
 {
     // Bodies draw their starting orbit angles from rand(); views built within the same
     // millisecond start alike.
@@ -36,6 +50,23 @@ QtSolar::QtSolar(QWidget *parent)
     pMaterial = new QvMaterial(this);
     pMaterial->select(-1);
 
+    // Every body draws its starting orbit angle from rand() as it is built, in this order.
+    pStars = new QvStarsGL(this);
+    vPlanets = {
+        QSharedPointer<QvPlanetGL>(new QvSunGL(this)),
+        QSharedPointer<QvPlanetGL>(new QvMercuryGL(this)),
+        QSharedPointer<QvPlanetGL>(new QvVenusGL(this)),
+        QSharedPointer<QvPlanetGL>(new QvEarthGL(this)),
+        QSharedPointer<QvPlanetGL>(new QvMarsGL(this)),
+        QSharedPointer<QvPlanetGL>(new QvJupiterGL(this)),
+        QSharedPointer<QvPlanetGL>(new QvSaturnGL(this)),
+        QSharedPointer<QvPlanetGL>(new QvUranusGL(this)),
+        QSharedPointer<QvPlanetGL>(new QvNeptuneGL(this)),
+        QSharedPointer<QvPlanetGL>(new QvPlutoGL(this)),
+    };
+    const int earth = 3; // roster position
+    pMoon = new QvMoonGL(this, vPlanets.at(earth).data());
+
     auto *timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, QOverload<>::of(&QtSolar::update));
     timer->start(kFrameIntervalMs);
@@ -43,6 +74,9 @@ QtSolar::QtSolar(QWidget *parent)
 
 QtSolar::~QtSolar()
 {
+    vPlanets.clear();
+    delete pMoon;
+    delete pStars;
     delete pMaterial;
 }
 
@@ -92,6 +126,9 @@ void QtSolar::loadView()
 const QvCamera &QtSolar::getCamera() const { return camera; }
 int QtSolar::getFrame() const { return iFrame; }
 int QtSolar::getPlanetIndex() const { return iPlanet; }
+QvStarsGL *QtSolar::getStars() const { return pStars; }
+QvMoonGL *QtSolar::getMoon() const { return pMoon; }
+const QVector<QSharedPointer<QvPlanetGL>> &QtSolar::getPlanets() const { return vPlanets; }
 
 
 void QtSolar::initializeGL()
@@ -103,6 +140,10 @@ void QtSolar::initializeGL()
     glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
     glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
     pMaterial->apply();
+    pStars->loadTexture();
+    for (const QSharedPointer<QvPlanetGL> &planet : qAsConst(vPlanets))
+        planet->loadTexture();
+    pMoon->loadTexture();
 }
 
 void QtSolar::resizeGL(int w, int h)

@@ -8,6 +8,9 @@
 #include <QVector>
 
 class QvMaterial;
+class QvMoonGL;
+class QvPlanetGL;
+class QvStarsGL;
 class QBrush;
 class QImage;
 class QPainter;
@@ -32,6 +35,9 @@ public:
     const QvCamera &getCamera() const;
     int getFrame() const;
     int getPlanetIndex() const;
+    QvStarsGL *getStars() const;
+    QvMoonGL *getMoon() const;
+    const QVector<QSharedPointer<QvPlanetGL>> &getPlanets() const;
 
     // Panels of the 2-D overlays, each drawn opaque into its own image and composited translucent.
     void drawPanel(QPainter *painter, const QRect &rect, const QBrush *fill) const;
@@ -51,6 +57,9 @@ protected:
     int iPlanet;     // roster position of the featured body
     int iFrame;      // frames painted so far
     QvCamera camera;
+    QvStarsGL *pStars;
+    QvMoonGL *pMoon;
+    QVector<QSharedPointer<QvPlanetGL>> vPlanets; // the Sun, then Mercury to Pluto: the featurable bodies
 };
 
 #endif

@@ -1,0 +1,17 @@
+#ifndef QVMARSGL_H
+#define QVMARSGL_H
+
+#include "bodies/QvPlanetGL.h"
+
+// Mars.
+class QvMarsGL : public QvPlanetGL
+{
+    Q_OBJECT
+
+public:
+    explicit QvMarsGL(QtSolar *parent);
+
+    void loadTexture() override;
+};
+
+#endif

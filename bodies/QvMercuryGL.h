@@ -1,0 +1,17 @@
+#ifndef QVMERCURYGL_H
+#define QVMERCURYGL_H
+
+#include "bodies/QvPlanetGL.h"
+
+// Mercury.
+class QvMercuryGL : public QvPlanetGL
+{
+    Q_OBJECT
+
+public:
+    explicit QvMercuryGL(QtSolar *parent);
+
+    void loadTexture() override;
+};
+
+#endif

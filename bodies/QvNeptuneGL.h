@@ -1,0 +1,17 @@
+#ifndef QVNEPTUNEGL_H
+#define QVNEPTUNEGL_H
+
+#include "bodies/QvPlanetGL.h"
+
+// Neptune.
+class QvNeptuneGL : public QvPlanetGL
+{
+    Q_OBJECT
+
+public:
+    explicit QvNeptuneGL(QtSolar *parent);
+
+    void loadTexture() override;
+};
+
+#endif

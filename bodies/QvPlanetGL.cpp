@@ -1,0 +1,175 @@
+#include "bodies/QvPlanetGL.h"
+
+#include "bodies/QvOrbitGL.h"
+#include "render/QtSolar.h"
+#include "render/QvCamera.h"
+
+#include <QImage>
+#include <QOpenGLTexture>
+#include <QQuaternion>
+#include <qopengl.h>
+#include <GL/glu.h>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+const float kAngleSpan = 360.0f;       // [degrees]
+const float kStepScale = 300.0f;       // orbit step [degrees] = this / period [days]
+const float kCameraDistance = 2.9f;    // close-up eye distance [display radii]
+const float kScenePerAu = 1000.0f;     // [scene units per AU]
+
+// Angles that grew without bound in single precision would lose each step to rounding after
+// about 2^24 steps (every body stops; speeds drift within a day). fmod is exact, so the reduced
+// angle places the body exactly where the unreduced one would in real arithmetic.
+float reducedAngle(const float &angle)
+{
+    return std::fmod(angle, kAngleSpan);
+}
+
+} // namespace
+
+QvPlanetGL::QvPlanetGL(QtSolar *parent)
+    : QObject(parent)
+    , pQuadric(gluNewQuadric())
+    , pTexture(nullptr)
+    , dPi(3.14159265359)
+    , pWidget(parent)
+    , bSpin(true)
+    , bOrbit(true)
+    , dAphelion(0.0)
+    , dDistance(0.0)
+    , dEccentricity(0.0)
+    , dMass(0.0)
+    , dObliquity(0.0)
+    , dOrbitalPeriod(0.0)
+    , dOrbitalSpeed(0.0)
+    , dPerihelion(0.0)
+    , dRadius(1.0)
+    , dSemiMajorAxis(0.0)
+    , fSize(0.0f)
+    , fOrbitRadius(0.0f)
+    , fInclination(0.0f)
+    , fSpinAngle(0.0f)
+    , fSpinSpeed(0.5f)
+    , fOrbitAngle(float(std::rand() % 360))
+    , iSlices(50)
+    , pOrbit(new QvOrbitGL(parent))
+{
+    setObjectName(QStringLiteral("Sphere"));
+    gluQuadricDrawStyle(pQuadric, GLU_FILL);
+    gluQuadricNormals(pQuadric, GLU_SMOOTH);
+    gluQuadricOrientation(pQuadric, GLU_OUTSIDE);
+    gluQuadricTexture(pQuadric, GL_TRUE);
+    QvPlanetGL::updatePosition();
+}
+
+QvPlanetGL::~QvPlanetGL()
+{
+    pWidget->makeCurrent();
+    gluDeleteQuadric(pQuadric);
+    delete pOrbit;
+    delete pTexture;
+}
+
+void QvPlanetGL::draw()
+{
+    // Without an image, binding nothing would leave the previously drawn body's texture on this
+    // sphere; it is drawn plain instead.
+    if (pTexture)
+        pTexture->bind();
+    else
+        glDisable(GL_TEXTURE_2D);
+    glPushMatrix();
+    glTranslatef(vPosition.x(), vPosition.y(), vPosition.z());
+    glPushMatrix();
+    if (bSpin)
+        glRotatef(fSpinAngle, 0.0f, 0.0f, 1.0f);
+    gluSphere(pQuadric, fSize, iSlices, iSlices);
+    glPopMatrix();
+    glPopMatrix();
+    glEnable(GL_TEXTURE_2D);
+}
+
+void QvPlanetGL::updatePosition()
+{
+    vPosition = orbitOffset();
+}
+
+void QvPlanetGL::step()
+{
+    // Only orbiting bodies divide by their period: the Sun's and the sky's stay 0.
+    if (bOrbit)
+        fOrbitAngle = reducedAngle(fOrbitAngle - float(kStepScale / dOrbitalPeriod));
+    if (bSpin)
+        fSpinAngle = reducedAngle(fSpinAngle + fSpinSpeed);
+    updatePosition();
+}
+
+void QvPlanetGL::setTexture(const QImage &image)
+{
+    setTexture(image, float(kScenePerAu * dDistance));
+}
+
+void QvPlanetGL::setTexture(const QImage &image, const float &orbitRadius)
+{
+    delete pTexture;
+    pTexture = nullptr;
+    if (!image.isNull()) {
+        // GLU's sphere puts t = 0 at the -Z pole: flipped, the image's top row lands at +Z.
+        pTexture = new QOpenGLTexture(image.mirrored(false, true), QOpenGLTexture::GenerateMipMaps);
+    }
+    fOrbitRadius = orbitRadius;
+    pOrbit->setRadius(fOrbitRadius);
+}
+
+void QvPlanetGL::aimCamera(QvCamera &camera) const
+{
+    camera.setDistance(kCameraDistance * fSize);
+    camera.setTarget(vPosition);
+    camera.setBack(QVector3D(1.0f, 0.0f, 0.0f));
+    camera.setRight(QVector3D(0.0f, 1.0f, 0.0f));
+    camera.setUp(QVector3D(0.0f, 0.0f, 1.0f));
+    // Half a turn past the orbit angle puts the eye between the body and the Sun.
+    const QQuaternion turn = QQuaternion::fromAxisAndAngle(0.0f, 0.0f, 1.0f, fOrbitAngle + 180.0f);
+    camera.setBack(turn.rotatedVector(camera.getBack()).normalized());
+    camera.setRight(turn.rotatedVector(camera.getRight()).normalized());
+}
+
+void QvPlanetGL::setOrbitAngle(const float &orbitAngle)
+{
+    fOrbitAngle = reducedAngle(orbitAngle);
+}
+
+void QvPlanetGL::setSpinAngle(const float &spinAngle)
+{
+    fSpinAngle = reducedAngle(spinAngle);
+}
+
+double QvPlanetGL::getRadius() const { return dRadius; }
+double QvPlanetGL::getMass() const { return dMass; }
+double QvPlanetGL::getAphelion() const { return dAphelion; }
+double QvPlanetGL::getPerihelion() const { return dPerihelion; }
+double QvPlanetGL::getDistance() const { return dDistance; }
+double QvPlanetGL::getSemiMajorAxis() const { return dSemiMajorAxis; }
+double QvPlanetGL::getEccentricity() const { return dEccentricity; }
+double QvPlanetGL::getObliquity() const { return dObliquity; }
+double QvPlanetGL::getOrbitalPeriod() const { return dOrbitalPeriod; }
+double QvPlanetGL::getOrbitalSpeed() const { return dOrbitalSpeed; }
+QVector3D QvPlanetGL::getPosition() const { return vPosition; }
+float QvPlanetGL::getSize() const { return fSize; }
+QvOrbitGL *QvPlanetGL::getOrbit() const { return pOrbit; }
+float QvPlanetGL::getOrbitRadius() const { return fOrbitRadius; }
+float QvPlanetGL::getInclination() const { return fInclination; }
+float QvPlanetGL::getOrbitAngle() const { return fOrbitAngle; }
+float QvPlanetGL::getSpinAngle() const { return fSpinAngle; }
+float QvPlanetGL::getSpinSpeed() const { return fSpinSpeed; }
+int QvPlanetGL::getSlices() const { return iSlices; }
+bool QvPlanetGL::hasTexture() const { return pTexture != nullptr; }
+
+QVector3D QvPlanetGL::orbitOffset() const
+{
+    const double theta = fOrbitAngle * dPi / 180.0;
+    const QVector3D flat(float(fOrbitRadius * std::cos(theta)), float(fOrbitRadius * std::sin(theta)), 0.0f);
+    return QQuaternion::fromAxisAndAngle(1.0f, 0.0f, 0.0f, fInclination).rotatedVector(flat);
+}

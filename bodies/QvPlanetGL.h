@@ -1,0 +1,103 @@
+#ifndef QVPLANETGL_H
+#define QVPLANETGL_H
+
+#include <QObject>
+#include <QVector3D>
+
+struct GLUquadric;
+class QImage;
+class QOpenGLTexture;
+class QOpenGLWidget;
+class QtSolar;
+class QvCamera;
+class QvOrbitGL;
+
+// A drawn celestial body: a GLU sphere with one texture, spinning about its Z axis and carried
+// round a circle about the origin (tilted about the X axis by its inclination), with the physical
+// data the overlay prints. The concrete bodies fill in the data and choose the texture.
+//
+// Units: distances of the data in AU, scene positions and sizes in scene units (1000 per AU),
+// angles in degrees, periods in days, speeds in km/s, radii in km, masses in Earth masses.
+class QvPlanetGL : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit QvPlanetGL(QtSolar *parent);
+    ~QvPlanetGL() override;
+
+    virtual void draw();
+    virtual void loadTexture() = 0;
+    virtual void updatePosition();
+
+    // One animation step, once per painted frame.
+    void step();
+
+    // The orbit radius becomes 1000 times the distance from the Sun.
+    void setTexture(const QImage &image);
+    void setTexture(const QImage &image, const float &orbitRadius);
+
+    // Looks at the body from the Sun's side, +Z up, from 2.9 display radii away.
+    void aimCamera(QvCamera &camera) const;
+
+    // Both angles are kept within (-360, 360]; other values are reduced on the way in.
+    void setOrbitAngle(const float &orbitAngle);
+    void setSpinAngle(const float &spinAngle);
+
+    double getRadius() const;
+    double getMass() const;
+    double getAphelion() const;
+    double getPerihelion() const;
+    double getDistance() const;
+    double getSemiMajorAxis() const;
+    double getEccentricity() const;
+    double getObliquity() const;
+    double getOrbitalPeriod() const;
+    double getOrbitalSpeed() const;
+    QVector3D getPosition() const;
+    float getSize() const;
+    QvOrbitGL *getOrbit() const;
+
+    float getOrbitRadius() const;
+    float getInclination() const;
+    float getOrbitAngle() const;
+    float getSpinAngle() const;
+    float getSpinSpeed() const;
+    int getSlices() const;
+    bool hasTexture() const;
+
+protected:
+    // The point of the circle at the current orbit angle, tilted by the inclination, relative to
+    // the circle's centre.
+    QVector3D orbitOffset() const;
+
+    GLUquadric *pQuadric;
+    QOpenGLTexture *pTexture; // owned; null until an image was read
+    const double dPi;         // 12 digits, as the data were tuned with; not full-precision pi
+    QOpenGLWidget *pWidget;   // the view whose context owns the GL objects; not owned
+
+    bool bSpin;
+    bool bOrbit;
+    double dAphelion;      // [AU]
+    double dDistance;      // from the Sun [AU]; the orbit radius is 1000 times this
+    double dEccentricity;  // shown only: orbits are circles
+    double dMass;          // [Earth masses]
+    double dObliquity;     // [degrees], shown only: the sphere is not tilted
+    double dOrbitalPeriod; // [days]; sets the orbital angular speed
+    double dOrbitalSpeed;  // [km/s], shown only
+    double dPerihelion;    // [AU]
+    double dRadius;        // [km], shown only
+    double dSemiMajorAxis; // [AU], shown only
+
+    QVector3D vPosition; // centre of the sphere [scene units]
+    float fSize;         // display radius [scene units], not to the orbits' scale
+    float fOrbitRadius;  // [scene units]
+    float fInclination;  // tilt of the orbit about the X axis [degrees]
+    float fSpinAngle;    // [degrees]
+    float fSpinSpeed;    // [degrees per step]
+    float fOrbitAngle;   // [degrees]
+    int iSlices;         // slices and stacks of the sphere
+    QvOrbitGL *pOrbit;   // owned
+};
+
+#endif

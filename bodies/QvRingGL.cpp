@@ -1,0 +1,104 @@
+#include "bodies/QvRingGL.h"
+
+#include "render/QtSolar.h"
+
+#include <QImage>
+#include <QOpenGLTexture>
+#include <qopengl.h>
+#include <cmath>
+
+namespace {
+const int kPointCount = 90;         // per edge, 4 degrees apart
+const float kInnerS = 0.0f;         // texture s on the inner edge
+const float kOuterS = 1.0f;         // texture s on the outer edge
+const float kDefaultInner = 1.0f;   // [scene units] until the owner sizes the ring
+const float kDefaultOuter = 2.0f;
+} // namespace
+
+QvRingGL::QvRingGL(QtSolar *parent)
+    : QObject(parent)
+    , dPi(3.14159265359)
+    , fInnerRadius(kDefaultInner)
+    , fOuterRadius(kDefaultOuter)
+    , pTexture(nullptr)
+    , pWidget(parent)
+{
+    generateEdge(vInner, fInnerRadius);
+    generateEdge(vOuter, fOuterRadius);
+}
+
+QvRingGL::~QvRingGL()
+{
+    pWidget->makeCurrent();
+    delete pTexture;
+}
+
+void QvRingGL::setInnerRadius(const float &radius)
+{
+    fInnerRadius = radius;
+    generateEdge(vInner, fInnerRadius);
+}
+
+void QvRingGL::setOuterRadius(const float &radius)
+{
+    fOuterRadius = radius;
+    generateEdge(vOuter, fOuterRadius);
+}
+
+void QvRingGL::setTexture(const QImage &image)
+{
+    delete pTexture;
+    pTexture = nullptr;
+    if (image.isNull())
+        return;
+    // Half a turn: s = 0 (the inner edge) then samples the image's right-hand column.
+    pTexture = new QOpenGLTexture(image.mirrored(true, true), QOpenGLTexture::GenerateMipMaps);
+}
+
+void QvRingGL::draw()
+{
+    // Without an image, binding nothing would leave the previously drawn body's texture on the ring.
+    if (pTexture)
+        pTexture->bind();
+    else
+        glDisable(GL_TEXTURE_2D);
+    drawStrip();
+    glEnable(GL_TEXTURE_2D);
+}
+
+float QvRingGL::getInnerRadius() const { return fInnerRadius; }
+float QvRingGL::getOuterRadius() const { return fOuterRadius; }
+const QVector<QVector2D> &QvRingGL::getInner() const { return vInner; }
+const QVector<QVector2D> &QvRingGL::getOuter() const { return vOuter; }
+bool QvRingGL::hasTexture() const { return pTexture != nullptr; }
+
+void QvRingGL::generateEdge(QVector<QVector2D> &edge, const float &radius) const
+{
+    edge.resize(kPointCount);
+    for (int i = 0; i < kPointCount; ++i) {
+        const double theta = i * (dPi + dPi) / kPointCount;
+        edge[i] = QVector2D(float(radius * std::cos(theta)), float(radius * std::sin(theta)));
+    }
+}
+
+void QvRingGL::drawStrip() const
+{
+    const int count = vInner.size();
+    glBegin(GL_TRIANGLE_STRIP);
+    // One pass more than there are points: the last pair repeats point 0 with t = 1, closing the
+    // strip without a seam in the texture.
+    for (int i = 0; i <= count; ++i) {
+        const int k = i % count;
+        const float t = float(i) / float(count);
+        const QVector2D inner = vInner[k];
+        const QVector2D outer = vOuter[k];
+        // Radial normals in the ring's plane, not unit length: GL_NORMALIZE rescales them.
+        glNormal3f(inner.x(), inner.y(), 0.0f);
+        glTexCoord2f(kInnerS, t);
+        glVertex2f(inner.x(), inner.y());
+        glNormal3f(outer.x(), outer.y(), 0.0f);
+        glTexCoord2f(kOuterS, t);
+        glVertex2f(outer.x(), outer.y());
+    }
+    glEnd();
+}

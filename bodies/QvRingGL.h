@@ -1,0 +1,49 @@
+#ifndef QVRINGGL_H
+#define QVRINGGL_H
+
+#include <QObject>
+#include <QVector2D>
+#include <QVector>
+
+class QImage;
+class QOpenGLTexture;
+class QOpenGLWidget;
+class QtSolar;
+
+// A flat textured annulus: two concentric 90-point circles joined by one triangle strip, drawn in
+// the current frame (its owner's translated, spinning one), so it lies in the XY plane.
+class QvRingGL : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit QvRingGL(QtSolar *parent);
+    ~QvRingGL() override;
+
+    void setInnerRadius(const float &radius);
+    void setOuterRadius(const float &radius);
+    // The strip's inner edge takes the image's right-hand column, the outer edge its left-hand
+    // one; its height wraps once around the ring.
+    void setTexture(const QImage &image);
+    void draw();
+
+    float getInnerRadius() const;
+    float getOuterRadius() const;
+    const QVector<QVector2D> &getInner() const;
+    const QVector<QVector2D> &getOuter() const;
+    bool hasTexture() const;
+
+private:
+    void generateEdge(QVector<QVector2D> &edge, const float &radius) const;
+    void drawStrip() const;
+
+    const double dPi;         // the 12-digit value every body uses for angles
+    float fInnerRadius;       // [scene units]
+    float fOuterRadius;       // [scene units]
+    QOpenGLTexture *pTexture; // owned; null until an image was read
+    QVector<QVector2D> vInner;
+    QVector<QVector2D> vOuter;
+    QOpenGLWidget *pWidget; // the view whose context owns the texture; not owned
+};
+
+#endif

@@ -1,0 +1,19 @@
+#include "bodies/QvSatelliteGL.h"
+
+#include "bodies/QvOrbitGL.h"
+
+QvSatelliteGL::QvSatelliteGL(QtSolar *parent, QvPlanetGL *planet)
+    : QvPlanetGL(parent)
+    , pPlanet(planet)
+{
+    setObjectName(QStringLiteral("Satellite"));
+}
+
+void QvSatelliteGL::updatePosition()
+{
+    const QVector3D center = pPlanet->getPosition();
+    pOrbit->setCenter(center);
+    vPosition = center + orbitOffset();
+}
+
+QvPlanetGL *QvSatelliteGL::getPlanet() const { return pPlanet; }

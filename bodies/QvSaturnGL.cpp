@@ -1,0 +1,61 @@
+#include "bodies/QvSaturnGL.h"
+
+#include "bodies/QvRingGL.h"
+
+#include <QImage>
+#include <qopengl.h>
+
+namespace {
+const float kRingInnerGap = 10.0f;  // from the sphere's surface to the ring's inner edge [scene units]
+const float kRingOuterGap = 100.0f; // from the sphere's surface to the ring's outer edge [scene units]
+} // namespace
+
+QvSaturnGL::QvSaturnGL(QtSolar *parent)
+    : QvPlanetGL(parent)
+    , pRing(nullptr)
+{
+    setObjectName(QStringLiteral("Saturn"));
+    fSize          = 120.0f;
+    iSlices        = 60;
+    dAphelion      = 10.1238;
+    dDistance      = 9.58;
+    dEccentricity  = 0.0565;
+    dMass          = 95.159;
+    dObliquity     = 27.0;
+    dOrbitalPeriod = 10759.22;
+    dOrbitalSpeed  = 9.68;
+    dPerihelion    = 9.0412;
+    dRadius        = 60268.0;
+    dSemiMajorAxis = 9.5826;
+
+    pRing = new QvRingGL(parent);
+    pRing->setInnerRadius(fSize + kRingInnerGap);
+    pRing->setOuterRadius(fSize + kRingOuterGap);
+}
+
+QvSaturnGL::~QvSaturnGL()
+{
+    delete pRing;
+}
+
+void QvSaturnGL::draw()
+{
+    const QVector3D position = getPosition();
+    glPushMatrix();
+    glTranslatef(position.x(), position.y(), position.z());
+    glPushMatrix();
+    if (bSpin)
+        glRotatef(fSpinAngle, 0.0f, 0.0f, 1.0f);
+    pRing->draw();
+    glPopMatrix();
+    glPopMatrix();
+    QvPlanetGL::draw();
+}
+
+void QvSaturnGL::loadTexture()
+{
+    setTexture(QImage(QStringLiteral(":/texture/saturn.jpg")));
+    pRing->setTexture(QImage(QStringLiteral(":/texture/saturnring.jpg")));
+}
+
+QvRingGL *QvSaturnGL::getRing() const { return pRing; }

@@ -1,0 +1,26 @@
+#ifndef QVSATURNGL_H
+#define QVSATURNGL_H
+
+#include "bodies/QvPlanetGL.h"
+
+class QvRingGL;
+
+// Saturn with its ring, which lies in the planet's equatorial plane and turns with it.
+class QvSaturnGL : public QvPlanetGL
+{
+    Q_OBJECT
+
+public:
+    explicit QvSaturnGL(QtSolar *parent);
+    ~QvSaturnGL() override;
+
+    void draw() override;
+    void loadTexture() override;
+
+    QvRingGL *getRing() const;
+
+private:
+    QvRingGL *pRing; // owned
+};
+
+#endif

@@ -1,0 +1,17 @@
+#ifndef QVURANUSGL_H
+#define QVURANUSGL_H
+
+#include "bodies/QvPlanetGL.h"
+
+// Uranus.
+class QvUranusGL : public QvPlanetGL
+{
+    Q_OBJECT
+
+public:
+    explicit QvUranusGL(QtSolar *parent);
+
+    void loadTexture() override;
+};
+
+#endif

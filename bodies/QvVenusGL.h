@@ -1,0 +1,17 @@
+#ifndef QVVENUSGL_H
+#define QVVENUSGL_H
+
+#include "bodies/QvPlanetGL.h"
+
+// Venus.
+class QvVenusGL : public QvPlanetGL
+{
+    Q_OBJECT
+
+public:
+    explicit QvVenusGL(QtSolar *parent);
+
+    void loadTexture() override;
+};
+
+#endif
