@@ -40,6 +40,7 @@ int refuse(const char *message)
 
 int main(int argc, char *argv[])
 {
+    Q_INIT_RESOURCE(textures);
     QApplication application(argc, argv);
     const LaunchMode mode = LaunchMode::fromArguments(QCoreApplication::arguments());
 
