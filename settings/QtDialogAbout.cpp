@@ -1,0 +1,86 @@
+#include "settings/QtDialogAbout.h"
+
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QUrl>
+
+namespace {
+
+// The texts come from the build (TELLORIN_AUTHOR and the others in CMakeLists.txt), so that a
+// packager can name real people and addresses.
+const QString author = QStringLiteral(TELLORIN_AUTHOR);
+const QString publicationAddress = QStringLiteral(TELLORIN_PUBLICATION_URL);
+const QString email = QStringLiteral(TELLORIN_EMAIL);
+
+// Without a web address the link opens the user guide: installed under share/doc beside the
+// program's bin folder, or else the copy in the source tree the program was built from.
+QUrl userGuide()
+{
+    const QString installed = QDir(QCoreApplication::applicationDirPath())
+                                  .filePath(QStringLiteral("../share/doc/Tellorin/user-guide.html"));
+    if (QFileInfo::exists(installed))
+        return QUrl::fromLocalFile(QDir::cleanPath(installed));
+    return QUrl::fromLocalFile(QStringLiteral(TELLORIN_USER_GUIDE_SOURCE));
+}
+
+QUrl publicationUrl()
+{
+    return publicationAddress.isEmpty() ? userGuide() : QUrl(publicationAddress);
+}
+
+QString anchor(const QString &target, const QString &text)
+{
+    return QStringLiteral("<a href=\"%1\">%2</a>").arg(target.toHtmlEscaped(), text.toHtmlEscaped());
+}
+
+} // namespace
+
+QtDialogAbout::QtDialogAbout(QWidget *parent)
+    : QDialog(parent, Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setWindowTitle(tr("About ") + QCoreApplication::applicationName());
+
+    QGroupBox *groupBox = new QGroupBox(this);
+
+    QLabel *authorLabel = new QLabel(author, groupBox);
+    authorLabel->setTextFormat(Qt::PlainText);
+    QFont authorFont = authorLabel->font();
+    authorFont.setWeight(QFont::Bold);
+    authorLabel->setFont(authorFont);
+
+    const QUrl publication = publicationUrl();
+    QLabel *publicationLabel = new QLabel(
+        anchor(publication.toString(QUrl::FullyEncoded), tr(TELLORIN_PUBLICATION)), groupBox);
+    publicationLabel->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    publicationLabel->setOpenExternalLinks(true);
+
+    // The address is only shown: its link has no mailto: scheme and opens nothing.
+    QLabel *emailLabel = new QLabel(email.isEmpty() ? tr("No e-mail address was given for this build.")
+                                                    : anchor(email, email),
+                                    groupBox);
+    emailLabel->setTextInteractionFlags(Qt::TextBrowserInteraction);
+
+    QGridLayout *groupLayout = new QGridLayout(groupBox);
+    groupLayout->addWidget(authorLabel, 0, 0, Qt::AlignHCenter);
+    groupLayout->addWidget(publicationLabel, 1, 0, Qt::AlignHCenter);
+    groupLayout->addWidget(emailLabel, 2, 0, Qt::AlignHCenter);
+
+    QDialogButtonBox *buttonBox = new QDialogButtonBox(Qt::Horizontal, this);
+    QPushButton *okButton = buttonBox->addButton(QDialogButtonBox::Ok);
+    okButton->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    connect(okButton, &QPushButton::clicked, this, &QDialog::close);
+
+    QGridLayout *dialogLayout = new QGridLayout(this);
+    dialogLayout->addWidget(groupBox, 0, 0);
+    dialogLayout->addWidget(buttonBox, 1, 0);
+
+    adjustSize();
+    setFixedSize(size());
+}
