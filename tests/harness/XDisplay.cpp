@@ -72,7 +72,13 @@ QList<XDisplay::WindowInfo> XDisplay::windowsOf(qint64 pid) const
 {
     QList<WindowInfo> found;
     XErrorHandler previous = XSetErrorHandler(ignoreError);
-    collectWindows(DefaultRootWindow(connection), long(pid), found);
+    for (unsigned long window : children(DefaultRootWindow(connection))) {
+        if (pidOf(window) != long(pid))
+            continue;
+        const WindowInfo info = windowInfo(window);
+        if (info.id)
+            found.append(info);
+    }
     XSync(connection, False);
     XSetErrorHandler(previous);
     return found;
@@ -112,6 +118,36 @@ XDisplay::WindowInfo XDisplay::windowInfo(quintptr id) const
     XSync(connection, False);
     XSetErrorHandler(previous);
     return info;
+}
+
+QList<XDisplay::WindowInfo> XDisplay::childrenOf(quintptr id) const
+{
+    QList<WindowInfo> found;
+    for (unsigned long window : children(id)) {
+        const WindowInfo info = windowInfo(window);
+        if (info.id)
+            found.append(info);
+    }
+    return found;
+}
+
+void XDisplay::watchMappedWindows()
+{
+    XSelectInput(connection, DefaultRootWindow(connection), SubstructureNotifyMask);
+    XSync(connection, False);
+    mapped.clear();
+}
+
+QList<quintptr> XDisplay::mappedWindows()
+{
+    XSync(connection, False);
+    while (XPending(connection)) {
+        XEvent event;
+        XNextEvent(connection, &event);
+        if (event.type == MapNotify)
+            mapped.append(quintptr(event.xmap.window));
+    }
+    return mapped;
 }
 
 bool XDisplay::pressKey(quint32 keysym)
@@ -168,24 +204,23 @@ void XDisplay::destroyWindow(quintptr id)
     XSync(connection, False);
 }
 
-void XDisplay::collectWindows(unsigned long window, long pid, QList<WindowInfo> &found) const
+QList<unsigned long> XDisplay::children(unsigned long window) const
 {
+    QList<unsigned long> found;
     Window root = 0;
     Window parent = 0;
-    Window *children = nullptr;
+    Window *list = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(connection, window, &root, &parent, &children, &count))
-        return;
-    for (unsigned int i = 0; i < count; ++i) {
-        if (pidOf(children[i]) == pid) {
-            const WindowInfo info = windowInfo(children[i]);
-            if (info.id)
-                found.append(info);
-        }
-        collectWindows(children[i], pid, found);
+    XErrorHandler previous = XSetErrorHandler(ignoreError);
+    if (XQueryTree(connection, window, &root, &parent, &list, &count)) {
+        for (unsigned int i = 0; i < count; ++i)
+            found.append(list[i]);
     }
-    if (children)
-        XFree(children);
+    if (list)
+        XFree(list);
+    XSync(connection, False);
+    XSetErrorHandler(previous);
+    return found;
 }
 
 long XDisplay::pidOf(unsigned long window) const

@@ -40,8 +40,8 @@ public:
     // The whole root window as it is on the server now, in QImage::Format_RGB32.
     QImage grabRoot() const;
 
-    // Every window, at any depth of the tree, whose _NET_WM_PID is pid (Qt sets it on the
-    // windows it creates), in stacking order from the bottom.
+    // The top-level windows (children of the root) whose _NET_WM_PID is pid (Qt sets it on
+    // the windows it creates), in stacking order from the bottom.
     QList<WindowInfo> windowsOf(qint64 pid) const;
     // The viewable ones among them.
     QList<WindowInfo> viewableWindowsOf(qint64 pid) const;
@@ -49,6 +49,13 @@ public:
     bool waitForWindows(qint64 pid, int count, int timeoutMs) const;
     // One window's state; id 0 if the window does not exist.
     WindowInfo windowInfo(quintptr id) const;
+    // The direct children of a window, whoever made them: a preview lives inside its host.
+    QList<WindowInfo> childrenOf(quintptr id) const;
+
+    // From now on, records every window that gets mapped as a child of the root.
+    void watchMappedWindows();
+    // The top-level windows mapped since watchMappedWindows(), by any client.
+    QList<quintptr> mappedWindows();
 
     // Real input through XTest. keysym as in <X11/keysym.h>; false if no key produces it.
     bool pressKey(quint32 keysym);
@@ -63,11 +70,12 @@ public:
     void destroyWindow(quintptr id);
 
 private:
-    void collectWindows(unsigned long window, long pid, QList<WindowInfo> &found) const;
+    QList<unsigned long> children(unsigned long window) const;
     long pidOf(unsigned long window) const;
 
     _XDisplay *connection;
     unsigned long pidAtom;
+    QList<quintptr> mapped;
 };
 
 #endif

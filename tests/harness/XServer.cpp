@@ -187,9 +187,8 @@ void XServer::stop(Server &server)
     server = Server();
 }
 
-QString XServer::serverLog() const
+QString XServer::serverLog()
 {
-    QFile file(log.fileName());
-    file.open(QIODevice::ReadOnly);
-    return QString::fromLocal8Bit(file.readAll());
+    log.seek(0);
+    return QString::fromLocal8Bit(log.readAll());
 }

@@ -49,7 +49,7 @@ private:
     bool launch(Server &server, const QStringList &command, const QString &hostDisplay);
     bool acceptsConnections(int number) const;
     void stop(Server &server);
-    QString serverLog() const;
+    QString serverLog();
 
     Server outer; // Xvfb
     Server inner; // Xephyr, only in the two-screen set-up

@@ -1,0 +1,135 @@
+#include "harness/XDisplay.h"
+#include "harness/XServer.h"
+
+#include <QtTest>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+const int kServerGoneTimeoutMs = 10000;
+
+bool startServer(XServer &server, int screens)
+{
+    return screens == 2 ? server.startTwoScreens() : server.startOneScreen();
+}
+
+bool acceptsConnections(const QString &display)
+{
+    return XDisplay(display).isOpen();
+}
+
+// Starts a server in a child process that is then killed before any destructor runs, and
+// returns the server's display.
+QString displayOfServerOrphanedByCrash()
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return QString();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        auto *server = new XServer; // never deleted: the kill must do the cleaning up
+        if (server->startOneScreen()) {
+            const QByteArray display = server->display().toLocal8Bit();
+            if (write(fds[1], display.constData(), size_t(display.size())) < 0)
+                _exit(1);
+        }
+        close(fds[1]);
+        raise(SIGKILL);
+    }
+    close(fds[1]);
+    char buffer[32] = {};
+    const ssize_t count = read(fds[0], buffer, sizeof buffer - 1);
+    close(fds[0]);
+    waitpid(child, nullptr, 0);
+    return count > 0 ? QString::fromLocal8Bit(buffer, int(count)) : QString();
+}
+} // namespace
+
+// The private X servers every display test relies on.
+class TestXServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void servesItsScreens_data();
+    void servesItsScreens();
+    void reportsWhyItDidNotStart();
+    void stopsWithItsOwner();
+    void parallelServersHaveTheirOwnDisplays();
+    void serverDiesWhenItsTestCrashes();
+};
+
+void TestXServer::servesItsScreens_data()
+{
+    QTest::addColumn<int>("screens");
+    QTest::addColumn<QList<QRect>>("expected");
+
+    QTest::newRow("one screen") << 1 << QList<QRect>{QRect(0, 0, 1920, 1080)};
+    QTest::newRow("two screens")
+        << 2 << QList<QRect>{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+}
+
+void TestXServer::servesItsScreens()
+{
+    QFETCH(int, screens);
+    QFETCH(QList<QRect>, expected);
+
+    XServer server;
+    QVERIFY2(startServer(server, screens), qPrintable(server.errorString()));
+    QVERIFY(server.display().startsWith(':'));
+    QCOMPARE(server.screens(), expected);
+
+    XDisplay display(server.display());
+    QVERIFY(display.isOpen());
+    QRect root;
+    for (const QRect &screen : expected)
+        root |= screen;
+    QCOMPARE(display.rootSize(), root.size());
+}
+
+void TestXServer::reportsWhyItDidNotStart()
+{
+    XServer server;
+    QVERIFY(!server.startOneScreen(QSize(-1, 480)));
+    QVERIFY(server.display().isEmpty());
+    QVERIFY2(server.errorString().startsWith("Xvfb "), qPrintable(server.errorString()));
+    // The server's own complaint follows the command line.
+    QVERIFY2(server.errorString().count('\n') >= 2, qPrintable(server.errorString()));
+}
+
+void TestXServer::stopsWithItsOwner()
+{
+    QString display;
+    {
+        XServer server;
+        QVERIFY2(server.startOneScreen(), qPrintable(server.errorString()));
+        display = server.display();
+        QVERIFY(acceptsConnections(display));
+    }
+    QVERIFY(!acceptsConnections(display));
+}
+
+void TestXServer::parallelServersHaveTheirOwnDisplays()
+{
+    XServer first;
+    XServer second;
+    QVERIFY2(first.startOneScreen(QSize(640, 480)), qPrintable(first.errorString()));
+    QVERIFY2(second.startOneScreen(QSize(800, 600)), qPrintable(second.errorString()));
+
+    QVERIFY(first.display() != second.display());
+    QCOMPARE(XDisplay(first.display()).rootSize(), QSize(640, 480));
+    QCOMPARE(XDisplay(second.display()).rootSize(), QSize(800, 600));
+}
+
+void TestXServer::serverDiesWhenItsTestCrashes()
+{
+    const QString display = displayOfServerOrphanedByCrash();
+    QVERIFY(display.startsWith(':'));
+    QTRY_VERIFY_WITH_TIMEOUT(!acceptsConnections(display), kServerGoneTimeoutMs);
+}
+
+QTEST_GUILESS_MAIN(TestXServer)
+#include "tst_xserver.moc"

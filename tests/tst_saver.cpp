@@ -1,0 +1,96 @@
+#include "harness/SaverProcess.h"
+#include "harness/XDisplay.h"
+#include "harness/XServer.h"
+
+#include <QDir>
+#include <QtTest>
+
+#include <algorithm>
+
+namespace {
+const int kWindowTimeoutMs = 60000; // two llvmpipe contexts starting on a loaded two-core machine
+const int kAliveMs = 3000;
+const int kExitTimeoutMs = 30000;
+
+bool startServer(XServer &server, int screens)
+{
+    return screens == 2 ? server.startTwoScreens() : server.startOneScreen();
+}
+
+QList<QRect> geometriesFromLeft(const QList<XDisplay::WindowInfo> &windows)
+{
+    QList<QRect> geometries;
+    for (const XDisplay::WindowInfo &window : windows)
+        geometries.append(window.geometry);
+    std::sort(geometries.begin(), geometries.end(),
+              [](const QRect &a, const QRect &b) { return a.x() < b.x(); });
+    return geometries;
+}
+} // namespace
+
+// The built program itself on real X servers: which windows it shows, where, and for how long.
+class TestSaver : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void saverCoversEveryScreen_data();
+    void saverCoversEveryScreen();
+    void previewWithoutHandleRefuses();
+};
+
+void TestSaver::saverCoversEveryScreen_data()
+{
+    QTest::addColumn<int>("screens");
+    QTest::addColumn<QString>("argument");
+
+    QTest::newRow("one screen") << 1 << "/s";
+    QTest::newRow("two screens") << 2 << "/s";
+    QTest::newRow("two screens, upper case switch") << 2 << "/S";
+}
+
+void TestSaver::saverCoversEveryScreen()
+{
+    QFETCH(int, screens);
+    QFETCH(QString, argument);
+
+    XServer server;
+    QVERIFY2(startServer(server, screens), qPrintable(server.errorString()));
+    XDisplay display(server.display());
+    QVERIFY(display.isOpen());
+
+    SaverProcess saver(server.display());
+    QVERIFY2(saver.start({argument}), qPrintable(saver.errorString()));
+    QVERIFY2(display.waitForWindows(saver.pid(), screens, kWindowTimeoutMs),
+             saver.standardError().constData());
+    QTest::qWait(kAliveMs);
+
+    QVERIFY2(saver.isRunning(), saver.standardError().constData());
+    QCOMPARE(geometriesFromLeft(display.viewableWindowsOf(saver.pid())), server.screens());
+}
+
+void TestSaver::previewWithoutHandleRefuses()
+{
+    XServer server;
+    QVERIFY2(server.startOneScreen(), qPrintable(server.errorString()));
+    XDisplay display(server.display());
+    QVERIFY(display.isOpen());
+    display.watchMappedWindows();
+
+    SaverProcess saver(server.display());
+    QVERIFY2(saver.start({"/p"}), qPrintable(saver.errorString()));
+    QVERIFY(saver.waitForExit(kExitTimeoutMs));
+
+    QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(saver.exitCode(), 2);
+    const QList<QByteArray> lines = saver.standardError().split('\n');
+    QVERIFY2(std::any_of(lines.begin(), lines.end(),
+                         [](const QByteArray &line) { return line.toLower().startsWith("usage:"); }),
+             saver.standardError().constData());
+    QVERIFY(display.mappedWindows().isEmpty());
+    QCOMPARE(QDir(saver.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"Tellorin"});
+}
+
+QTEST_GUILESS_MAIN(TestSaver)
+#include "tst_saver.moc"
