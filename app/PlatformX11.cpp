@@ -21,6 +21,7 @@ public:
 private:
     static Display *display();
     static bool readAttributes(std::uintptr_t window, XWindowAttributes &attributes);
+    static void endServerBlanking(Display *connection);
 
     bool bSaverRunning = false;
 };
@@ -55,8 +56,21 @@ void PlatformX11::setSaverRunning(bool running)
         || !XScreenSaverQueryExtension(connection, &eventBase, &errorBase))
         return;
     XScreenSaverSuspend(connection, running ? True : False);
+    if (running)
+        endServerBlanking(connection);
     XFlush(connection);
     bSaverRunning = running;
+}
+
+// A suspension does not end blanking that has already begun: started after the server's own
+// timeout, the saver would run unseen behind a blank screen.
+void PlatformX11::endServerBlanking(Display *connection)
+{
+    XScreenSaverInfo *info = XScreenSaverAllocInfo();
+    if (info && XScreenSaverQueryInfo(connection, DefaultRootWindow(connection), info)
+        && info->state == ScreenSaverOn)
+        XForceScreenSaver(connection, ScreenSaverReset);
+    XFree(info);
 }
 
 // Through Qt rather than a bare XReparentWindow: Qt then treats the window as a child (no

@@ -16,7 +16,7 @@ const int kMouseMovesTolerated = 11;
 } // namespace
 
 Qt1::Qt1(QWidget *parent)
-    : QtSolar(parent)
+    : QtSolar1(parent)
     , iMouseMove(0)
 {
     setCursor(QCursor(Qt::BlankCursor));
@@ -27,20 +27,20 @@ Qt1::Qt1(QWidget *parent)
 
 void Qt1::mousePressEvent(QMouseEvent *event)
 {
-    QtSolar::mousePressEvent(event);
+    QtSolar1::mousePressEvent(event);
     close();
 }
 
 // On X11 the wheel is buttons 4 and 5, which Qt hands over as wheel events, not presses.
 void Qt1::wheelEvent(QWheelEvent *event)
 {
-    QtSolar::wheelEvent(event);
+    QtSolar1::wheelEvent(event);
     close();
 }
 
 void Qt1::mouseMoveEvent(QMouseEvent *event)
 {
-    QtSolar::mouseMoveEvent(event);
+    QtSolar1::mouseMoveEvent(event);
     ++iMouseMove;
     if (iMouseMove > kMouseMovesTolerated)
         close();
@@ -49,14 +49,14 @@ void Qt1::mouseMoveEvent(QMouseEvent *event)
 // Any key, a modifier pressed alone included.
 void Qt1::keyPressEvent(QKeyEvent *event)
 {
-    QtSolar::keyPressEvent(event);
+    QtSolar1::keyPressEvent(event);
     close();
 }
 
 // The first window to close ends the saver on every screen.
 void Qt1::closeEvent(QCloseEvent *event)
 {
-    QtSolar::closeEvent(event);
+    QtSolar1::closeEvent(event);
     Platform::instance().setSaverRunning(false);
     QCoreApplication::quit();
 }

@@ -1,12 +1,12 @@
 #ifndef QT1_H
 #define QT1_H
 
-#include "render/QtSolar.h"
+#include "views/QtSolar1.h"
 
 // The saver on one screen: a full solar-system view with the pointer hidden that holds the
 // system's own screen saver off while it runs, and ends the saver on every screen at the
 // first key, button or sustained mouse movement.
-class Qt1 : public QtSolar
+class Qt1 : public QtSolar1
 {
     Q_OBJECT
 

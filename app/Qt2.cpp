@@ -10,7 +10,7 @@ const int kWatchdogIntervalMs = 1000;
 } // namespace
 
 Qt2::Qt2(const WId &host, QWidget *parent)
-    : QtSolar(parent)
+    : QtSolar1(parent)
     , hWndHost(host)
     , pTimerHost(nullptr)
 {
@@ -39,7 +39,7 @@ QSize Qt2::getHostSize() const
 
 void Qt2::showEvent(QShowEvent *event)
 {
-    QtSolar::showEvent(event);
+    QtSolar1::showEvent(event);
     pTimerHost->start(kWatchdogIntervalMs);
 }
 

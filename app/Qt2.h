@@ -1,7 +1,7 @@
 #ifndef QT2_H
 #define QT2_H
 
-#include "render/QtSolar.h"
+#include "views/QtSolar1.h"
 
 #include <QWidget>
 
@@ -9,7 +9,7 @@ class QTimer;
 
 // The preview: a frameless solar-system view placed inside a window that the desktop owns,
 // filling its client area, which ends once that window is no longer shown.
-class Qt2 : public QtSolar
+class Qt2 : public QtSolar1
 {
     Q_OBJECT
 
