@@ -1,0 +1,274 @@
+#include "views/QtSolar1.h"
+
+#include "bodies/QvMoonGL.h"
+#include "bodies/QvOrbitGL.h"
+#include "bodies/QvPlanetGL.h"
+#include "bodies/QvStarsGL.h"
+#include "settings/SettingsStore.h"
+#include "views/QtSolar2.h"
+
+#include <QDateTime>
+#include <QPainter>
+#include <QQuaternion>
+#include <QResizeEvent>
+#include <QTimer>
+#include <qopengl.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+const float kCameraPerAu = 1500.0f;     // camera distance per AU of the featured orbit [scene units]
+const float kCameraMinimum = 1000.0f;   // never closer than this [scene units]
+const double kCameraEasing = 0.1;       // share of the remaining gap closed per frame
+const double kCameraMaxStep = 500.0;    // [scene units per frame]
+const int kSwingFrames = 199;           // frames of the opening swing
+const float kSwingStep = -0.1f;         // [degrees per frame] about the camera's right axis
+} // namespace
+
+QtSolar1::QtSolar1(QWidget *parent)
+    : QtSolar(parent)
+    , pPlanetView(nullptr)
+    , pTimerPlanet(nullptr)
+    , bInfo(true)
+    , bPlanet(true)
+    , bPlanetOrbit(true)
+    , bPlanetRandom(true)
+    , bTime(true)
+    , bTitle(true)
+{
+    pTimerPlanet = new QTimer(this);
+    loadSettings();
+    pPlanetView = new QtSolar2(this);
+    pPlanetView->selectPlanet(iPlanet);
+    pPlanetView->setVisible(bPlanet);
+    pTimerPlanet->start();
+    connect(pTimerPlanet, &QTimer::timeout, this, &QtSolar1::slotTimerPlanet);
+}
+
+QtSolar1::~QtSolar1()
+{
+    saveSettings();
+    delete pPlanetView;
+}
+
+bool QtSolar1::getInfo() const { return bInfo; }
+void QtSolar1::setInfo(const bool &info) { bInfo = info; }
+bool QtSolar1::getPlanet() const { return bPlanet; }
+bool QtSolar1::getPlanetOrbit() const { return bPlanetOrbit; }
+void QtSolar1::setPlanetOrbit(const bool &planetOrbit) { bPlanetOrbit = planetOrbit; }
+bool QtSolar1::getPlanetRandom() const { return bPlanetRandom; }
+void QtSolar1::setPlanetRandom(const bool &planetRandom) { bPlanetRandom = planetRandom; }
+bool QtSolar1::getTime() const { return bTime; }
+void QtSolar1::setTime(const bool &time) { bTime = time; }
+bool QtSolar1::getTitle() const { return bTitle; }
+void QtSolar1::setTitle(const bool &title) { bTitle = title; }
+int QtSolar1::getTimerPlanet() const { return pTimerPlanet->interval(); }
+void QtSolar1::setTimerPlanet(const int &timerPlanet) { pTimerPlanet->setInterval(timerPlanet); }
+QtSolar2 *QtSolar1::getPlanetView() const { return pPlanetView; }
+
+void QtSolar1::setPlanet(const bool &planet)
+{
+    bPlanet = planet;
+    pPlanetView->setVisible(bPlanet);
+}
+
+void QtSolar1::slotTimerPlanet()
+{
+    const int value = bPlanetRandom ? std::rand() : iPlanet;
+    // Positions 1 to 9 only: the Sun is never featured.
+    iPlanet = value % (vPlanets.size() - 1) + 1;
+    pPlanetView->selectPlanet(iPlanet);
+}
+
+void QtSolar1::resizeEvent(QResizeEvent *event)
+{
+    QOpenGLWidget::resizeEvent(event);
+    const int w = width();
+    const int h = height();
+    const int closeUpHeight = (h * 35) / 100;
+    const int closeUpWidth = (closeUpHeight * 12) / 10;
+    pPlanetView->move(w - w / 40 - closeUpWidth, h / 40);
+    pPlanetView->resize(closeUpWidth, closeUpHeight);
+}
+
+void QtSolar1::paintGL()
+{
+    QtSolar::paintGL();
+    easeCamera();
+    if (iFrame <= kSwingFrames)
+        swingCamera();
+
+    // Placed before this frame's matrices: the light sits where the previous frame saw the Sun.
+    const GLfloat sun[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, sun);
+    loadProjection();
+    loadView();
+
+    drawBodies();
+    if (bPlanetOrbit)
+        drawOrbits();
+    stepBodies();
+}
+
+void QtSolar1::easeCamera()
+{
+    const float target = std::max(float(vPlanets.at(iPlanet)->getDistance()) * kCameraPerAu, kCameraMinimum);
+    const float current = camera.getDistance();
+    const double gap = std::fabs(double(current) - double(target));
+    const double step = std::min(kCameraEasing * gap, kCameraMaxStep);
+    if (gap > step)
+        camera.addDistance(float(target > current ? step : -step));
+}
+
+void QtSolar1::swingCamera()
+{
+    const QQuaternion turn = QQuaternion::fromAxisAndAngle(camera.getRight(), kSwingStep);
+    camera.setBack(turn.rotatedVector(camera.getBack()).normalized());
+    camera.setUp(turn.rotatedVector(camera.getUp()).normalized());
+}
+
+void QtSolar1::drawBodies()
+{
+    pStars->draw();
+    for (const QSharedPointer<QvPlanetGL> &planet : qAsConst(vPlanets))
+        planet->draw();
+    pMoon->draw();
+}
+
+void QtSolar1::drawOrbits()
+{
+    for (int i = 0; i < vPlanets.size(); ++i)
+        vPlanets.at(i)->getOrbit()->draw(i != 0 && i == iPlanet);
+    pMoon->getOrbit()->draw(false);
+}
+
+void QtSolar1::stepBodies()
+{
+    pStars->step();
+    for (const QSharedPointer<QvPlanetGL> &planet : qAsConst(vPlanets))
+        planet->step();
+    // After the Earth: the Moon reads the Earth's new position.
+    pMoon->step();
+}
+
+void QtSolar1::paintEvent(QPaintEvent *event)
+{
+    QtSolar::paintEvent(event);
+    if (bTitle)
+        paintTitle();
+    if (bInfo)
+        paintInfo();
+    if (bTime)
+        paintTime();
+}
+
+void QtSolar1::compositePanel(const QImage &panel, const QPoint &position)
+{
+    QPainter painter(this);
+    painter.setOpacity(dOpacity);
+    painter.drawImage(position, panel);
+}
+
+void QtSolar1::paintTitle()
+{
+    const int w = width();
+    const int h = height();
+    QImage banner = newPanelImage(QSize((3 * w) / 10, h / 15));
+    drawBanner(banner, tr("SOLAR SYSTEM"));
+    compositePanel(banner, QPoint((w - banner.width()) / 2, h / 40));
+}
+
+void QtSolar1::paintInfo()
+{
+    const int w = width();
+    const int h = height();
+    const int panelHeight = (41 * h) / 100;
+    QImage panel = newPanelImage(QSize((8 * panelHeight) / 10, panelHeight));
+    drawInfoBackground(panel);
+    if (!panel.isNull()) {
+        QPainter painter(&panel);
+        drawInfoText(&painter, panel.size(), *vPlanets.at(iPlanet));
+    }
+    compositePanel(panel, QPoint(w / 40, h / 40));
+}
+
+void QtSolar1::drawInfoText(QPainter *painter, const QSize &panel, const QvPlanetGL &body) const
+{
+    const int h = height();
+    const int pw = panel.width();
+    const int ph = panel.height();
+    painter->setPen(Qt::white);
+
+    QFont font = painter->font();
+    font.setWeight(QFont::Bold);
+    font.setPointSize(std::max(1, h / 32));
+    painter->setFont(font);
+    painter->drawText(QRect(0, 0, pw, (8 * h) / 100), Qt::AlignCenter, body.objectName());
+
+    font.setWeight(QFont::Normal);
+    font.setItalic(false);
+    font.setPointSize(std::max(1, (8 * ph) / 220));
+    painter->setFont(font);
+
+    const int margin = (8 * ph) / 200;
+    const int lineStep = (7 * ph) / 100;
+    const int groupStep = (41 * h) / 1000;
+    // Radius and mass; the orbit's shape; its period and speed: a wider step opens each group.
+    const struct
+    {
+        const char *text;
+        double value;
+        bool opensGroup;
+    } lines[] = {
+        {QT_TR_NOOP("Radius: %1 km"), body.getRadius(), false},
+        {QT_TR_NOOP("Mass: %1 Earths"), body.getMass(), false},
+        {QT_TR_NOOP("Aphelion: %1 AU"), body.getAphelion(), true},
+        {QT_TR_NOOP("Perihelion: %1 AU"), body.getPerihelion(), false},
+        {QT_TR_NOOP("From Sun: %1 AU"), body.getDistance(), false},
+        {QT_TR_NOOP("Semi-major axis: %1 AU"), body.getSemiMajorAxis(), false},
+        {QT_TR_NOOP("Eccentricity: %1 AU"), body.getEccentricity(), false},
+        {QT_TR_NOOP("Obliquity: %1°"), body.getObliquity(), false},
+        {QT_TR_NOOP("Orbital period: %1 days"), body.getOrbitalPeriod(), true},
+        {QT_TR_NOOP("Orbital speed: %1 km/s"), body.getOrbitalSpeed(), false},
+    };
+    int baseline = (8 * h) / 100;
+    for (const auto &line : lines) {
+        baseline += line.opensGroup ? groupStep : lineStep;
+        painter->drawText(QPointF(margin, baseline), tr(line.text).arg(line.value));
+    }
+}
+
+void QtSolar1::paintTime()
+{
+    const int w = width();
+    const int h = height();
+    QImage banner = newPanelImage(QSize((45 * w) / 100, h / 18));
+    drawBanner(banner, QDateTime::currentDateTime().toString(QStringLiteral("dddd, d MMMM yyyy, H:mm:ss")));
+    compositePanel(banner, QPoint((w - banner.width()) / 2, h - banner.height() - h / 40));
+}
+
+void QtSolar1::loadSettings()
+{
+    const SettingsStore::Values values = SettingsStore::load();
+    bInfo = values.bInfo;
+    bPlanet = values.bPlanet;
+    bPlanetOrbit = values.bPlanetOrbit;
+    bPlanetRandom = values.bPlanetRandom;
+    bTime = values.bTime;
+    bTitle = values.bTitle;
+    pTimerPlanet->setInterval(values.iTimerPlanet);
+}
+
+void QtSolar1::saveSettings()
+{
+    SettingsStore::Values values;
+    values.bInfo = bInfo;
+    values.bPlanet = bPlanet;
+    values.bPlanetOrbit = bPlanetOrbit;
+    values.bPlanetRandom = bPlanetRandom;
+    values.bTime = bTime;
+    values.bTitle = bTitle;
+    values.iTimerPlanet = pTimerPlanet->interval();
+    SettingsStore::save(values);
+}

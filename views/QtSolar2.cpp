@@ -1,0 +1,67 @@
+#include "views/QtSolar2.h"
+
+#include "bodies/QvPlanetGL.h"
+#include "bodies/QvStarsGL.h"
+
+#include <QPainter>
+#include <QQuaternion>
+#include <qopengl.h>
+#include <algorithm>
+
+namespace {
+const float kTargetLift = 0.4f;  // target above the body's centre [display radii]: room for the name
+const float kCircleStep = 0.1f;  // camera turn about its up axis [degrees per frame]
+} // namespace
+
+QtSolar2::QtSolar2(QWidget *parent)
+    : QtSolar(parent)
+{
+}
+
+void QtSolar2::selectPlanet(const int &index)
+{
+    iPlanet = index;
+    vPlanets.at(index)->aimCamera(camera);
+}
+
+void QtSolar2::paintGL()
+{
+    QtSolar::paintGL();
+    const QSharedPointer<QvPlanetGL> planet = vPlanets.at(iPlanet);
+    camera.setTarget(planet->getPosition() + QVector3D(0.0f, 0.0f, kTargetLift * planet->getSize()));
+
+    const GLfloat sun[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, sun);
+    loadProjection();
+    loadView();
+
+    pStars->draw();
+    planet->draw();
+
+    const QQuaternion turn = QQuaternion::fromAxisAndAngle(camera.getUp(), kCircleStep);
+    camera.setBack(turn.rotatedVector(camera.getBack()).normalized());
+    camera.setRight(turn.rotatedVector(camera.getRight()).normalized());
+
+    for (const QSharedPointer<QvPlanetGL> &body : qAsConst(vPlanets))
+        body->step();
+}
+
+void QtSolar2::paintEvent(QPaintEvent *event)
+{
+    QtSolar::paintEvent(event);
+    const int w = width();
+    const int parentHeight = parentWidget()->height();
+
+    QPainter painter(this);
+    painter.setOpacity(dOpacity);
+    // Column 0 stays unframed.
+    drawFrame(&painter, QRect(QPoint(1, 0), QPoint(w - 1, height() - 1)));
+
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setWeight(QFont::Bold);
+    font.setPointSize(std::max(1, parentHeight / 32));
+    painter.setFont(font);
+    painter.drawText(QRect(0, 0, w, (8 * parentHeight) / 100), Qt::AlignCenter,
+                     vPlanets.at(iPlanet)->objectName());
+}
