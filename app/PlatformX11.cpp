@@ -76,9 +76,13 @@ void PlatformX11::endServerBlanking(Display *connection)
 // Through Qt rather than a bare XReparentWindow: Qt then treats the window as a child (no
 // window-manager hints, geometry relative to the host), whereas a window that is re-parented
 // behind Qt's back after it was shown loses to a window manager that has already framed it.
-// child must already have its native window (QWidget::winId()).
+// child must already have its native window (QWidget::winId()). A host that names no window
+// leaves child where it is, as on Windows; Qt would otherwise report the failed request.
 void PlatformX11::setParent(std::uintptr_t child, std::uintptr_t host)
 {
+    XWindowAttributes attributes;
+    if (!readAttributes(host, attributes))
+        return;
     for (QWindow *window : QGuiApplication::allWindows()) {
         if (window->handle() && window->winId() == WId(child)) {
             window->setParent(QWindow::fromWinId(WId(host)));
