@@ -1,6 +1,7 @@
 #include "app/LaunchMode.h"
 #include "app/Qt1.h"
 #include "app/Qt2.h"
+#include "settings/QtDialogSettings.h"
 
 #include <QApplication>
 #include <QScopedPointer>
@@ -46,11 +47,15 @@ int main(int argc, char *argv[])
 
     QVector<QSharedPointer<Qt1>> saverWindows;
     QScopedPointer<Qt2> preview;
+    // Deleted after the loop: its preview writes the settings as it goes.
+    QScopedPointer<QtDialogSettings> settingsDialog;
     switch (mode.getKind()) {
     case LaunchMode::Usage:
         return refuse("usage: Tellorin [/s | /c | /p <window handle>]");
     case LaunchMode::Settings:
-        return refuse("Tellorin: the settings dialog is not built yet");
+        settingsDialog.reset(new QtDialogSettings);
+        settingsDialog->show();
+        break;
     case LaunchMode::Preview:
         preview.reset(new Qt2(mode.getHost()));
         preview->show();

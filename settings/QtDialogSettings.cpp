@@ -1,0 +1,139 @@
+#include "settings/QtDialogSettings.h"
+
+#include "settings/QtDialogAbout.h"
+#include "views/QtSolar1.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QStyle>
+
+namespace {
+
+const int millisecondsPerSecond = 1000;
+
+} // namespace
+
+// Widgets are created in the grid's reading order, which is also their keyboard focus order.
+QtDialogSettings::QtDialogSettings(QWidget *parent)
+    : QDialog(parent, Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , pPreview(nullptr)
+{
+    setWindowTitle(tr("Settings"));
+
+    QGroupBox *groupBox = new QGroupBox(this);
+
+    pPreview = new QtSolar1(groupBox);
+    pPreview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    QCheckBox *info = createCheckBox(tr("Show info"), pPreview->getInfo(),
+                                     &QtDialogSettings::slotCheckBoxInfo, groupBox);
+    QCheckBox *planet = createCheckBox(tr("Show planet"), pPreview->getPlanet(),
+                                       &QtDialogSettings::slotCheckBoxPlanet, groupBox);
+    QCheckBox *time = createCheckBox(tr("Show time"), pPreview->getTime(),
+                                     &QtDialogSettings::slotCheckBoxTime, groupBox);
+    QCheckBox *title = createCheckBox(tr("Show title"), pPreview->getTitle(),
+                                      &QtDialogSettings::slotCheckBoxTitle, groupBox);
+
+    QLabel *intervalLabel = new QLabel(QStringLiteral("Planet interval:"), groupBox);
+
+    // The position is set before the connection, so a stored interval outside 1 to 25 s is
+    // only shown clamped and stays as it is until the slider moves.
+    QSlider *interval = new QSlider(Qt::Horizontal, groupBox);
+    interval->setPageStep(5);
+    interval->setRange(1, 25);
+    interval->setValue(pPreview->getTimerPlanet() / millisecondsPerSecond);
+    interval->setTickInterval(5);
+    interval->setTickPosition(QSlider::TicksBothSides);
+    connect(interval, &QSlider::valueChanged, this, &QtDialogSettings::slotTimerPlanet);
+
+    QCheckBox *random = createCheckBox(tr("Random planet"), pPreview->getPlanetRandom(),
+                                       &QtDialogSettings::slotCheckBoxPlanetRandom, groupBox);
+    QCheckBox *orbit = createCheckBox(tr("Planet orbit"), pPreview->getPlanetOrbit(),
+                                      &QtDialogSettings::slotCheckBoxPlanetOrbit, groupBox);
+
+    QGridLayout *groupLayout = new QGridLayout(groupBox);
+    groupLayout->addWidget(pPreview, 0, 0, 1, 4, Qt::AlignHCenter);
+    groupLayout->addWidget(info, 1, 0);
+    groupLayout->addWidget(planet, 1, 1);
+    groupLayout->addWidget(time, 1, 2);
+    groupLayout->addWidget(title, 1, 3);
+    groupLayout->addWidget(intervalLabel, 2, 0);
+    groupLayout->addWidget(interval, 2, 1, 1, 3);
+    groupLayout->addWidget(random, 3, 0);
+    groupLayout->addWidget(orbit, 3, 2);
+
+    QDialogButtonBox *buttonBox = new QDialogButtonBox(Qt::Horizontal, this);
+    QPushButton *okButton = buttonBox->addButton(QDialogButtonBox::Ok);
+
+    QPushButton *aboutButton = new QPushButton(tr("About..."), buttonBox);
+    aboutButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
+    connect(aboutButton, &QPushButton::clicked, this, &QtDialogSettings::slotPushButtonAbout);
+    buttonBox->addButton(aboutButton, QDialogButtonBox::ActionRole);
+
+    okButton->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    connect(okButton, &QPushButton::clicked, this, &QDialog::close);
+
+    QGridLayout *dialogLayout = new QGridLayout(this);
+    dialogLayout->addWidget(groupBox, 0, 0);
+    dialogLayout->addWidget(buttonBox, 1, 0);
+
+    adjustSize();
+    setFixedSize(size());
+}
+
+void QtDialogSettings::slotCheckBoxInfo(const bool &_bInfo)
+{
+    pPreview->setInfo(_bInfo);
+}
+
+void QtDialogSettings::slotCheckBoxPlanet(const bool &_bPlanet)
+{
+    pPreview->setPlanet(_bPlanet);
+}
+
+void QtDialogSettings::slotCheckBoxPlanetOrbit(const bool &_bPlanetOrbit)
+{
+    pPreview->setPlanetOrbit(_bPlanetOrbit);
+}
+
+void QtDialogSettings::slotCheckBoxPlanetRandom(const bool &_bPlanetRandom)
+{
+    pPreview->setPlanetRandom(_bPlanetRandom);
+}
+
+void QtDialogSettings::slotCheckBoxTime(const bool &_bTime)
+{
+    pPreview->setTime(_bTime);
+}
+
+void QtDialogSettings::slotCheckBoxTitle(const bool &_bTitle)
+{
+    pPreview->setTitle(_bTitle);
+}
+
+// _iTimerPlanet in seconds, as the slider shows it.
+void QtDialogSettings::slotTimerPlanet(const int &_iTimerPlanet)
+{
+    pPreview->setTimerPlanet(_iTimerPlanet * millisecondsPerSecond);
+}
+
+void QtDialogSettings::slotPushButtonAbout()
+{
+    QtDialogAbout about(this);
+    about.exec();
+}
+
+QCheckBox *QtDialogSettings::createCheckBox(const QString &caption, const bool &checked,
+                                            void (QtDialogSettings::*slot)(const bool &),
+                                            QWidget *parent)
+{
+    QCheckBox *checkBox = new QCheckBox(caption, parent);
+    checkBox->setChecked(checked);
+    connect(checkBox, &QCheckBox::clicked, this, slot);
+    return checkBox;
+}

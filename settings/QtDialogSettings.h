@@ -1,0 +1,35 @@
+#ifndef QTDIALOGSETTINGS_H
+#define QTDIALOGSETTINGS_H
+
+#include <QDialog>
+
+class QCheckBox;
+class QtSolar1;
+
+// The seven display settings around a live preview. Every control acts on the preview at once;
+// the preview writes the settings when it is destroyed, so there is nothing to apply or cancel.
+class QtDialogSettings : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit QtDialogSettings(QWidget *parent = nullptr);
+
+private slots:
+    void slotCheckBoxInfo(const bool &_bInfo);
+    void slotCheckBoxPlanet(const bool &_bPlanet);
+    void slotCheckBoxPlanetOrbit(const bool &_bPlanetOrbit);
+    void slotCheckBoxPlanetRandom(const bool &_bPlanetRandom);
+    void slotCheckBoxTime(const bool &_bTime);
+    void slotCheckBoxTitle(const bool &_bTitle);
+    void slotTimerPlanet(const int &_iTimerPlanet);
+    void slotPushButtonAbout();
+
+private:
+    QCheckBox *createCheckBox(const QString &caption, const bool &checked,
+                              void (QtDialogSettings::*slot)(const bool &), QWidget *parent);
+
+    QtSolar1 *pPreview;
+};
+
+#endif
