@@ -8,7 +8,7 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${TELLORIN_BUILD_DIR:-$source_dir/build}
 
 "$source_dir/tools/setup.sh"
-cmake -S "$source_dir" -B "$build_dir" >/dev/null
+cmake -S "$source_dir" -B "$build_dir" -DBUILD_TESTING=ON >/dev/null
 cmake --build "$build_dir" -j"$(nproc)"
 
 # A test must never reach the desktop of whoever runs the suite.
