@@ -203,6 +203,13 @@ void QtSolar::drawBanner(QImage &image, const QString &text) const
     font.setItalic(true);
     font.setPointSize(std::max(1, image.height() / 2));
     painter.setFont(font);
+    // Long day and month names would run past both ends of the time banner: shrink to fit.
+    const int room = r.width() - r.height() / 2;
+    const int advance = painter.fontMetrics().horizontalAdvance(text);
+    if (room > 0 && advance > room) {
+        font.setPointSizeF(font.pointSizeF() * room / advance);
+        painter.setFont(font);
+    }
     painter.drawText(r, Qt::AlignCenter, text);
 }
 

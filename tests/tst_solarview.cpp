@@ -91,6 +91,7 @@ private slots:
     void opensWithASwingOf199Frames();
     void infoPanelPrintsTheFeaturedBody_data();
     void infoPanelPrintsTheFeaturedBody();
+    void bannerKeepsLongTextInside();
     void closeUpFreezesWhileHiddenAndResumes();
     void closeUpShowsSaturnsRing();
 };
@@ -215,6 +216,24 @@ void TestSolarView::infoPanelPrintsTheFeaturedBody()
     }
     // The heading is centred in the band of the top 86 pixels.
     QVERIFY(drawn.at(0).origin.y() > 0 && drawn.at(0).origin.y() < 86);
+}
+
+void TestSolarView::bannerKeepsLongTextInside()
+{
+    QtSolar1 view;
+    // The time banner of a 1080-pixel view, with the longest day and month names.
+    QImage banner = QtSolar::newPanelImage(QSize(864, 60));
+    view.drawBanner(banner, QStringLiteral("Wednesday, 30 September 2026, 23:59:59"));
+    auto whiteInColumns = [&banner](int from, int to) {
+        int white = 0;
+        for (int x = from; x <= to; ++x)
+            for (int y = 3; y < banner.height() - 3; ++y)
+                white += qGray(banner.pixel(x, y)) > 200 ? 1 : 0;
+        return white;
+    };
+    QCOMPARE(whiteInColumns(3, 12), 0);
+    QCOMPARE(whiteInColumns(banner.width() - 13, banner.width() - 4), 0);
+    QVERIFY2(whiteInColumns(13, banner.width() - 14) > 500, "the text is drawn");
 }
 
 void TestSolarView::closeUpFreezesWhileHiddenAndResumes()
