@@ -91,6 +91,7 @@ private slots:
     void opensWithASwingOf199Frames();
     void infoPanelPrintsTheFeaturedBody_data();
     void infoPanelPrintsTheFeaturedBody();
+    void timeBannerShowsTheClock();
     void bannerKeepsLongTextInside();
     void closeUpFreezesWhileHiddenAndResumes();
     void closeUpShowsSaturnsRing();
@@ -216,6 +217,22 @@ void TestSolarView::infoPanelPrintsTheFeaturedBody()
     }
     // The heading is centred in the band of the top 86 pixels.
     QVERIFY(drawn.at(0).origin.y() > 0 && drawn.at(0).origin.y() < 86);
+}
+
+void TestSolarView::timeBannerShowsTheClock()
+{
+    // The tests run in the C locale: English day and month names.
+    const QRegularExpression format(
+        "^(Monday|Tuesday|Wednesday|Thursday|Friday|Saturday|Sunday), ([1-9]|[12][0-9]|3[01]) "
+        "(January|February|March|April|May|June|July|August|September|October|November|December) "
+        "[0-9]{4}, ([0-9]|1[0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]$");
+    const QString first = QtSolar1::timeText();
+    QVERIFY2(format.match(first).hasMatch(), qPrintable(first));
+    QVERIFY2(first.contains(QString::number(QDate::currentDate().year())), qPrintable(first));
+    QTest::qWait(1100);
+    const QString second = QtSolar1::timeText();
+    QVERIFY2(format.match(second).hasMatch(), qPrintable(second));
+    QVERIFY2(second != first, "the seconds move on");
 }
 
 void TestSolarView::bannerKeepsLongTextInside()

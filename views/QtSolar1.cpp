@@ -244,8 +244,13 @@ void QtSolar1::paintTime()
     const int w = width();
     const int h = height();
     QImage banner = newPanelImage(QSize((45 * w) / 100, h / 18));
-    drawBanner(banner, QDateTime::currentDateTime().toString(QStringLiteral("dddd, d MMMM yyyy, H:mm:ss")));
+    drawBanner(banner, timeText());
     compositePanel(banner, QPoint((w - banner.width()) / 2, h - banner.height() - h / 40));
+}
+
+QString QtSolar1::timeText()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("dddd, d MMMM yyyy, H:mm:ss"));
 }
 
 void QtSolar1::loadSettings()

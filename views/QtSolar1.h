@@ -37,6 +37,8 @@ public:
 
     // The information panel's heading and ten data lines for body, on a panel of the given size.
     void drawInfoText(QPainter *painter, const QSize &panel, const QvPlanetGL &body) const;
+    // The time banner's text: the local date and time now, day and month names from the system.
+    static QString timeText();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,0 +1,130 @@
+#include "harness/SaverProcess.h"
+#include "harness/XDisplay.h"
+#include "harness/XServer.h"
+
+#include <QtTest>
+
+namespace {
+
+struct Panels
+{
+    QRect title;
+    QRect info;
+    QRect time;
+    QRect closeUp;
+};
+
+// Where the panels of a full-screen view of that size go: title at the top centre (3/10 of
+// the width by 1/15 of the height), information panel top left (41 % of the height, 4:5),
+// time banner at the bottom centre (45 % by 1/18), close-up top right (35 % high, 6:5),
+// each a fortieth of the screen from its edges.
+Panels panelsAt(const QSize &screen)
+{
+    if (screen == QSize(1920, 1080))
+        return {QRect(672, 27, 576, 72), QRect(48, 27, 353, 442), QRect(528, 993, 864, 60),
+                QRect(1419, 27, 453, 378)};
+    return {QRect(224, 12, 192, 32), QRect(16, 12, 156, 196), QRect(176, 442, 288, 26),
+            QRect(423, 12, 201, 168)};
+}
+
+// A panel's blue-to-green fill shows through at 60 % opacity; the scene around it is a
+// black, white-starred sky with the orbit lines turned off.
+bool tinted(QRgb pixel)
+{
+    return qMax(qBlue(pixel), qGreen(pixel)) - qRed(pixel) >= 25;
+}
+
+// The middles of the four sides, at `offset` pixels inside (positive) or outside (negative).
+QList<QPoint> sideMiddles(const QRect &rect, int offset)
+{
+    const QPoint centre = rect.center();
+    return {QPoint(rect.left() + offset, centre.y()), QPoint(rect.right() - offset, centre.y()),
+            QPoint(centre.x(), rect.top() + offset), QPoint(centre.x(), rect.bottom() - offset)};
+}
+
+int tintedCount(const QImage &shot, const QList<QPoint> &points)
+{
+    int count = 0;
+    for (const QPoint &point : points)
+        count += tinted(shot.pixel(point)) ? 1 : 0;
+    return count;
+}
+
+// The close-up's raised frame: light grey lines along its top and (one pixel in) left edges,
+// where the scene around has none.
+int greyFrameShare(const QImage &shot, const QPoint &from, const QPoint &step, int length)
+{
+    int grey = 0;
+    for (int i = 0; i < length; ++i) {
+        const QRgb pixel = shot.pixel(from + i * step);
+        const bool neutral = qAbs(qRed(pixel) - qGreen(pixel)) < 12 && qAbs(qGreen(pixel) - qBlue(pixel)) < 12;
+        grey += neutral && qGray(pixel) >= 90 ? 1 : 0;
+    }
+    return (100 * grey) / length;
+}
+
+void writeSettings(const QString &path, bool panels)
+{
+    const QString flag = panels ? "true" : "false";
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QString("[General]\nInfo=%1\nPlanet=true\nPlanetOrbit=false\nPlanetRandom=false\n"
+                       "Time=%1\nTitle=%1\nTimerCHange=25000\n").arg(flag).toUtf8());
+}
+
+} // namespace
+
+class TestOverlay : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void panelsSitWhereTheyBelong_data();
+    void panelsSitWhereTheyBelong();
+};
+
+void TestOverlay::panelsSitWhereTheyBelong_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<bool>("panels");
+    QTest::newRow("1920x1080") << QSize(1920, 1080) << true;
+    QTest::newRow("640x480") << QSize(640, 480) << true;
+    QTest::newRow("1920x1080, panels off") << QSize(1920, 1080) << false;
+}
+
+void TestOverlay::panelsSitWhereTheyBelong()
+{
+    QFETCH(QSize, screen);
+    QFETCH(bool, panels);
+
+    XServer server;
+    QVERIFY2(server.startOneScreen(screen), qPrintable(server.errorString()));
+    XDisplay display(server.display());
+    SaverProcess saver(server.display());
+    writeSettings(saver.folder() + "/Tellorin.ini", panels);
+    QVERIFY2(saver.start({"/s"}), qPrintable(saver.errorString()));
+    QVERIFY(display.waitForWindows(saver.pid(), 1, 20000));
+    QTest::qWait(4000);
+    const QImage shot = display.grabRoot();
+    QVERIFY(saver.isRunning());
+
+    const Panels expected = panelsAt(screen);
+    for (const QRect &panel : {expected.title, expected.info, expected.time}) {
+        const QString where = QString("panel at %1,%2 %3x%4").arg(panel.x()).arg(panel.y()).arg(panel.width()).arg(panel.height());
+        if (panels) {
+            QVERIFY2(tintedCount(shot, sideMiddles(panel, 4)) == 4, qPrintable(where + ": inside"));
+            QVERIFY2(tintedCount(shot, sideMiddles(panel, -3)) <= 1, qPrintable(where + ": outside"));
+        } else {
+            QVERIFY2(tintedCount(shot, sideMiddles(panel, 4)) <= 1, qPrintable(where + ": painted though off"));
+        }
+    }
+
+    const QRect closeUp = expected.closeUp;
+    QVERIFY2(greyFrameShare(shot, QPoint(closeUp.left() + 2, closeUp.top()), QPoint(1, 0), closeUp.width() - 4) >= 90, "close-up top edge");
+    QVERIFY2(greyFrameShare(shot, QPoint(closeUp.left() + 2, closeUp.top() - 2), QPoint(1, 0), closeUp.width() - 4) <= 10, "above the close-up");
+    QVERIFY2(greyFrameShare(shot, QPoint(closeUp.left() + 1, closeUp.top() + 2), QPoint(0, 1), closeUp.height() - 4) >= 90, "close-up left edge");
+    QVERIFY2(greyFrameShare(shot, QPoint(closeUp.left() - 2, closeUp.top() + 2), QPoint(0, 1), closeUp.height() - 4) <= 10, "left of the close-up");
+}
+
+QTEST_GUILESS_MAIN(TestOverlay)
+#include "tst_overlay.moc"
