@@ -33,7 +33,9 @@ public:
     // One animation step, once per painted frame.
     void step();
 
-    // The orbit radius becomes 1000 times the distance from the Sun.
+    // The orbit radius becomes 1000 times the distance from the Sun. A null image (one that
+    // could not be read) leaves the body without a texture, drawn plain; the orbit is sized
+    // all the same. Needs the view's context current.
     void setTexture(const QImage &image);
     void setTexture(const QImage &image, const float &orbitRadius);
 
