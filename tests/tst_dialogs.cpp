@@ -1,0 +1,362 @@
+#include "harness/SaverProcess.h"
+#include "harness/XDisplay.h"
+#include "harness/XServer.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <X11/keysym.h>
+
+namespace {
+const int kWindowTimeoutMs = 60000; // two llvmpipe contexts starting on a loaded two-core machine
+const int kExitTimeoutMs = 30000;
+const int kChangeTimeoutMs = 10000;
+const int kFrameGapMs = 1000;
+const int kToolTimeoutMs = 10000;
+const int kPollMs = 50;
+// _MOTIF_WM_HINTS: the functions field is valid, and the close function it may offer.
+const uint kMotifFunctionsValid = 0x1;
+const uint kMotifFunctionClose = 0x20;
+
+// One property of a window as xprop reports it, "NAME(TYPE) = value".
+QString windowProperty(const QString &display, quintptr window, const QString &name)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-display"), display, QStringLiteral("-id"),
+                 QString::number(window), name});
+    xprop.waitForFinished(kToolTimeoutMs);
+    return QString::fromUtf8(xprop.readAllStandardOutput());
+}
+
+// The window that has the keyboard focus, as xdotool reads it from the server; 0 for none or
+// for the window under the pointer.
+quintptr inputFocus(const QString &display)
+{
+    QProcess xdotool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    xdotool.setProcessEnvironment(environment);
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
+    xdotool.waitForFinished(kToolTimeoutMs);
+    return xdotool.readAllStandardOutput().trimmed().toULongLong();
+}
+
+QString windowTitle(const QString &display, quintptr window)
+{
+    const QRegularExpression quoted(QStringLiteral("= \"(.*)\""));
+    return quoted.match(windowProperty(display, window, QStringLiteral("_NET_WM_NAME"))).captured(1);
+}
+
+// The smallest and largest sizes the window asks for, from WM_NORMAL_HINTS.
+QPair<QSize, QSize> sizeLimits(const QString &display, quintptr window)
+{
+    const QString hints = windowProperty(display, window, QStringLiteral("WM_NORMAL_HINTS"));
+    auto limit = [&hints](const QString &which) {
+        const QRegularExpressionMatch match
+            = QRegularExpression(which + QStringLiteral(" size: (\\d+) by (\\d+)")).match(hints);
+        return match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt())
+                                : QSize();
+    };
+    return {limit(QStringLiteral("minimum")), limit(QStringLiteral("maximum"))};
+}
+
+// Whether the window lets a window manager offer to close it (a close button).
+bool offersClose(const QString &display, quintptr window)
+{
+    const QString hints = windowProperty(display, window, QStringLiteral("_MOTIF_WM_HINTS"));
+    const QStringList fields = hints.section('=', 1).split(',', Qt::SkipEmptyParts);
+    if (fields.size() < 2)
+        return true;
+    const uint flags = fields.at(0).trimmed().toUInt(nullptr, 16);
+    const uint functions = fields.at(1).trimmed().toUInt(nullptr, 16);
+    return !(flags & kMotifFunctionsValid) || (functions & kMotifFunctionClose);
+}
+
+int changedPixels(const QImage &before, const QImage &after, const QRect &region,
+                  const QRect &excluded = QRect())
+{
+    int changed = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y) {
+        for (int x = region.left(); x <= region.right(); ++x) {
+            if (!excluded.contains(x, y) && before.pixel(x, y) != after.pixel(x, y))
+                ++changed;
+        }
+    }
+    return changed;
+}
+
+// Darker than the light face of the dialog's controls and background.
+bool isDark(QRgb pixel)
+{
+    return qGray(pixel) < 200;
+}
+
+// The longest run of true values, as a first index and a length.
+QPair<int, int> longestRun(const QVector<bool> &values)
+{
+    QPair<int, int> longest(0, 0);
+    int start = 0;
+    for (int i = 0; i <= values.size(); ++i) {
+        if (i < values.size() && values.at(i))
+            continue;
+        if (i - start > longest.second)
+            longest = {start, i - start};
+        start = i + 1;
+    }
+    return longest;
+}
+
+// The preview inside the dialog: the one large dark rectangle (space and its bodies) among the
+// light controls; its own bright spots (the Sun, stars, panel frames) never fill half a line.
+QRect findPreview(const QImage &screen, const QRect &dialog)
+{
+    QVector<bool> darkRows;
+    for (int y = dialog.top(); y <= dialog.bottom(); ++y) {
+        int dark = 0;
+        for (int x = dialog.left(); x <= dialog.right(); ++x)
+            dark += isDark(screen.pixel(x, y));
+        darkRows << (dark > dialog.width() / 2);
+    }
+    const QPair<int, int> rows = longestRun(darkRows);
+    QVector<bool> darkColumns;
+    for (int x = dialog.left(); x <= dialog.right(); ++x) {
+        int dark = 0;
+        for (int y = dialog.top() + rows.first; y < dialog.top() + rows.first + rows.second; ++y)
+            dark += isDark(screen.pixel(x, y));
+        darkColumns << (dark > rows.second / 2);
+    }
+    const QPair<int, int> columns = longestRun(darkColumns);
+    return QRect(dialog.left() + columns.first, dialog.top() + rows.first, columns.second,
+                 rows.second);
+}
+
+// The close-up view sits in the preview's top-right corner, 35% of its height high and 1.2 times
+// as wide, a fortieth of the width and height from the edges; its frame's top line is a light
+// grey over the dark sky that nothing else in that corner draws. The line is looked for a row
+// either side, so a preview found a pixel off still counts.
+bool showsCloseUp(const QImage &screen, const QRect &preview)
+{
+    const int height = preview.height() * 35 / 100;
+    const int width = height * 12 / 10;
+    const int left = preview.left() + preview.width() - preview.width() / 40 - width;
+    const int top = preview.top() + preview.height() / 40;
+    for (int y = top - 1; y <= top + 1; ++y) {
+        int grey = 0;
+        for (int x = left + 1; x < left + width; ++x) {
+            const QColor colour = screen.pixelColor(x, y);
+            grey += qMin(colour.red(), qMin(colour.green(), colour.blue())) > 90;
+        }
+        if (grey > width * 8 / 10)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+// The settings dialog and the about dialog of the real program, driven by real input: once the
+// dialog is active with the keyboard focus on its first control, Tab walks the controls in their grid order ("Show info", "Show planet",
+// "Show time", "Show title", the interval slider, "Random planet", "Planet orbit", OK,
+// "About...") and space presses the one reached.
+class TestDialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void opensFromTheCommandLine_data();
+    void opensFromTheCommandLine();
+    void controlsActOnThePreviewAtOnce();
+    void aboutOpensOverTheRunningPreview();
+
+private:
+    XDisplay::WindowInfo waitForSettledDialog(const SaverProcess &saver);
+    bool previewAnimates(const QRect &preview, const QRect &excluded = QRect());
+    bool activateDialog(const XDisplay::WindowInfo &dialog, const QRect &preview);
+    bool waitForFocus(quintptr window);
+    void pressTimes(quint32 keysym, int times);
+
+    XServer server;
+    QScopedPointer<XDisplay> display;
+};
+
+void TestDialogs::initTestCase()
+{
+    QVERIFY2(server.startOneScreen(), qPrintable(server.errorString()));
+    display.reset(new XDisplay(server.display()));
+    QVERIFY(display->isOpen());
+}
+
+void TestDialogs::cleanupTestCase()
+{
+    display.reset();
+}
+
+// The dialog is mapped first where the toolkit created it and moves to the middle of the screen
+// once its previews are up; it has settled when it stays put while its preview changes.
+XDisplay::WindowInfo TestDialogs::waitForSettledDialog(const SaverProcess &saver)
+{
+    if (!display->waitForWindows(saver.pid(), 1, kWindowTimeoutMs))
+        return {};
+    QDeadlineTimer deadline(kWindowTimeoutMs);
+    while (!deadline.hasExpired()) {
+        const XDisplay::WindowInfo before = display->viewableWindowsOf(saver.pid()).value(0);
+        const QImage first = display->grabRoot();
+        QTest::qWait(kFrameGapMs);
+        const XDisplay::WindowInfo after = display->viewableWindowsOf(saver.pid()).value(0);
+        if (after.id && after.geometry == before.geometry
+            && changedPixels(first, display->grabRoot(), after.geometry) > 0)
+            return after;
+    }
+    return {};
+}
+
+bool TestDialogs::previewAnimates(const QRect &preview, const QRect &excluded)
+{
+    const QImage first = display->grabRoot();
+    QTest::qWait(kFrameGapMs);
+    return changedPixels(first, display->grabRoot(), preview, excluded) > 0;
+}
+
+// A click into the preview makes the dialog the active window; a dialog that gets activated
+// without a focused control gives the focus to its first. The toolkit asks the X server for the
+// input focus on the click, and keys sent before the server has moved it would reach the dialog
+// before it knows it is active.
+bool TestDialogs::activateDialog(const XDisplay::WindowInfo &dialog, const QRect &preview)
+{
+    display->moveTo(preview.center().x(), preview.center().y());
+    display->click(1);
+    return waitForFocus(dialog.id);
+}
+
+bool TestDialogs::waitForFocus(quintptr window)
+{
+    QDeadlineTimer deadline(kChangeTimeoutMs);
+    while (inputFocus(server.display()) != window) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(kPollMs);
+    }
+    return true;
+}
+
+void TestDialogs::pressTimes(quint32 keysym, int times)
+{
+    for (int i = 0; i < times; ++i)
+        QVERIFY(display->pressKey(keysym));
+}
+
+void TestDialogs::opensFromTheCommandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("no argument") << QStringList();
+    QTest::newRow("/c") << QStringList{"/c"};
+    QTest::newRow("/C") << QStringList{"/C"};
+    QTest::newRow("/c:1234, the owner ignored") << QStringList{"/c:1234"};
+    QTest::newRow("xc, only the second character counts") << QStringList{"xc"};
+}
+
+void TestDialogs::opensFromTheCommandLine()
+{
+    QFETCH(QStringList, arguments);
+
+    SaverProcess saver(server.display());
+    QVERIFY2(saver.start(arguments), qPrintable(saver.errorString()));
+    const XDisplay::WindowInfo dialog = waitForSettledDialog(saver);
+    QVERIFY2(dialog.id, saver.standardError().constData());
+
+    QCOMPARE(display->viewableWindowsOf(saver.pid()).size(), 1);
+    QCOMPARE(windowTitle(server.display(), dialog.id), QStringLiteral("Settings"));
+    const QPair<QSize, QSize> limits = sizeLimits(server.display(), dialog.id);
+    QCOMPARE(limits.first, dialog.geometry.size());
+    QCOMPARE(limits.second, dialog.geometry.size());
+    QVERIFY(!offersClose(server.display(), dialog.id));
+    const QRect preview = findPreview(display->grabRoot(), dialog.geometry);
+    QVERIFY2(preview.width() > dialog.geometry.width() / 2, qPrintable(QString::number(preview.width())));
+    QVERIFY(previewAnimates(preview));
+
+    // Return presses the dialog's default button, OK.
+    QVERIFY(activateDialog(dialog, preview));
+    QVERIFY(display->pressKey(XK_Return));
+    QVERIFY(saver.waitForExit(kExitTimeoutMs));
+    QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(saver.exitCode(), 0);
+    QVERIFY(QFileInfo::exists(saver.settingsPath()));
+}
+
+void TestDialogs::controlsActOnThePreviewAtOnce()
+{
+    SaverProcess saver(server.display());
+    QVERIFY2(saver.start({}), qPrintable(saver.errorString()));
+    const XDisplay::WindowInfo dialog = waitForSettledDialog(saver);
+    QVERIFY2(dialog.id, saver.standardError().constData());
+    const QRect preview = findPreview(display->grabRoot(), dialog.geometry);
+    QVERIFY(showsCloseUp(display->grabRoot(), preview));
+
+    QVERIFY(activateDialog(dialog, preview));
+    pressTimes(XK_Tab, 1);
+    QVERIFY(display->pressKey(XK_space)); // "Show planet" off
+    QTRY_VERIFY_WITH_TIMEOUT(!showsCloseUp(display->grabRoot(), preview), kChangeTimeoutMs);
+    QVERIFY(previewAnimates(preview));
+
+    pressTimes(XK_Tab, 3);
+    QVERIFY(display->pressKey(XK_Page_Up)); // the interval slider, 10 s to 15 s
+    pressTimes(XK_Tab, 3);
+    QVERIFY(display->pressKey(XK_space)); // OK
+    QVERIFY(saver.waitForExit(kExitTimeoutMs));
+    QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(saver.exitCode(), 0);
+
+    QSettings saved(saver.settingsPath(), QSettings::IniFormat);
+    QCOMPARE(saved.value("Planet").toString(), QStringLiteral("false"));
+    QCOMPARE(saved.value("TimerCHange").toString(), QStringLiteral("15000"));
+    for (const char *untouched : {"Info", "PlanetOrbit", "PlanetRandom", "Time", "Title"})
+        QCOMPARE(saved.value(untouched).toString(), QStringLiteral("true"));
+}
+
+void TestDialogs::aboutOpensOverTheRunningPreview()
+{
+    SaverProcess saver(server.display());
+    QVERIFY2(saver.start({}), qPrintable(saver.errorString()));
+    const XDisplay::WindowInfo dialog = waitForSettledDialog(saver);
+    QVERIFY2(dialog.id, saver.standardError().constData());
+    const QRect preview = findPreview(display->grabRoot(), dialog.geometry);
+
+    QVERIFY(activateDialog(dialog, preview));
+    pressTimes(XK_Tab, 8);
+    QVERIFY(display->pressKey(XK_space)); // "About..."
+    QVERIFY(display->waitForWindows(saver.pid(), 2, kWindowTimeoutMs));
+    XDisplay::WindowInfo about;
+    for (const XDisplay::WindowInfo &window : display->viewableWindowsOf(saver.pid())) {
+        if (window.id != dialog.id)
+            about = window;
+    }
+    QVERIFY(about.id);
+
+    QCOMPARE(windowTitle(server.display(), about.id), QStringLiteral("About Tellorin"));
+    const QPair<QSize, QSize> limits = sizeLimits(server.display(), about.id);
+    QCOMPARE(limits.first, about.geometry.size());
+    QCOMPARE(limits.second, about.geometry.size());
+    QVERIFY(!offersClose(server.display(), about.id));
+    QVERIFY(previewAnimates(preview, about.geometry));
+
+    // The toolkit makes the modal dialog the active window; until then keys would reach the
+    // blocked settings dialog and be dropped.
+    QVERIFY(waitForFocus(about.id));
+    QVERIFY(display->pressKey(XK_Return)); // its OK button
+    QTRY_COMPARE_WITH_TIMEOUT(display->viewableWindowsOf(saver.pid()).size(), 1, kChangeTimeoutMs);
+    QVERIFY(saver.isRunning());
+    QVERIFY(previewAnimates(preview));
+
+    // The focus is back on "About...", where Return would open it again; Escape closes the
+    // settings dialog as OK does.
+    QVERIFY(activateDialog(dialog, preview));
+    QVERIFY(display->pressKey(XK_Escape));
+    QVERIFY(saver.waitForExit(kExitTimeoutMs));
+    QCOMPARE(saver.exitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestDialogs)
+#include "tst_dialogs.moc"
