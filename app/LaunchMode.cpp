@@ -1,12 +1,14 @@
 #include "app/LaunchMode.h"
 
+#include <QRegularExpression>
+
 LaunchMode::LaunchMode(Kind kind, quintptr host)
     : kind(kind)
     , host(host)
 {
 }
 
-LaunchMode LaunchMode::fromArguments(const QStringList &arguments)
+LaunchMode LaunchMode::fromArguments(const QStringList &arguments, const QString &hackWindow)
 {
     if (arguments.size() < 2)
         return LaunchMode(Settings);
@@ -15,11 +17,57 @@ LaunchMode LaunchMode::fromArguments(const QStringList &arguments)
         return LaunchMode(Saver);
     if (first.size() >= 2 && first.at(1) == QLatin1Char('c'))
         return LaunchMode(Settings);
+    if (isHackSwitch(arguments.at(1)))
+        return forHack(arguments, hackWindow);
     // Any other switch is a preview request; without its handle there is nothing to draw in.
     if (arguments.size() < 3)
         return LaunchMode(Usage);
-    // Only decimal is read: "0x1A" gives 0, a handle that names no window.
-    return LaunchMode(Preview, quintptr(quint32(arguments.at(2).toInt(nullptr, 10))));
+    return LaunchMode(Preview, readDecimal(arguments.at(2)));
+}
+
+// The handle follows a window-id switch wherever it stands ("--root --window-id 0x400C9C"
+// from the settings program), in hex when written so; otherwise it is the second argument as
+// for any preview switch. Only when neither is there does the environment name the window.
+LaunchMode LaunchMode::forHack(const QStringList &arguments, const QString &hackWindow)
+{
+    const int windowId = arguments.indexOf(windowIdSwitch(), 1);
+    const int handleAt = windowId > 0 ? windowId + 1 : 2;
+    if (handleAt < arguments.size()) {
+        const QString &handle = arguments.at(handleAt);
+        return LaunchMode(Preview, windowId > 0 ? readHexOrDecimal(handle) : readDecimal(handle));
+    }
+    if (!hackWindow.isEmpty())
+        return LaunchMode(Preview, readHexOrDecimal(hackWindow));
+    return LaunchMode(Usage);
+}
+
+// X toolkit options: one or two dashes, letter case as written.
+bool LaunchMode::isHackSwitch(const QString &argument)
+{
+    static const QRegularExpression hackSwitch(QStringLiteral("^--?(root|window-id)$"));
+    return hackSwitch.match(argument).hasMatch();
+}
+
+const QRegularExpression &LaunchMode::windowIdSwitch()
+{
+    static const QRegularExpression windowId(QStringLiteral("^--?window-id$"));
+    return windowId;
+}
+
+// Text that is not a decimal integer, or one outside the signed 32-bit range, gives 0: a
+// handle that names no window.
+quintptr LaunchMode::readDecimal(const QString &text)
+{
+    return quintptr(quint32(text.toInt(nullptr, 10)));
+}
+
+// "0x" or "0X" and hex digits, as XScreenSaver writes window ids; anything else by the
+// decimal rule.
+quintptr LaunchMode::readHexOrDecimal(const QString &text)
+{
+    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        return quintptr(text.toUInt(nullptr, 16));
+    return readDecimal(text);
 }
 
 LaunchMode::Kind LaunchMode::getKind() const { return kind; }

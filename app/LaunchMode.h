@@ -1,25 +1,38 @@
 #ifndef LAUNCHMODE_H
 #define LAUNCHMODE_H
 
+#include <QString>
 #include <QStringList>
 #include <QtGlobal>
+
+class QRegularExpression;
 
 // What the command line asks for, decided by the first argument alone:
 // none or "?c..." opens the settings, "/s" runs the saver, anything else is the preview
 // whose host window handle follows as a decimal number.
+// XScreenSaver starts a hack with --root (its daemon) or with --window-id and the id in hex
+// (its settings program, which keeps the hack's own --root in front), and in both cases names
+// the window in $XSCREENSAVER_WINDOW. These switches take the preview path as well.
 class LaunchMode
 {
 public:
     enum Kind { Settings, Saver, Preview, Usage };
 
     // arguments as QCoreApplication::arguments() gives them: element 0 is the program.
-    static LaunchMode fromArguments(const QStringList &arguments);
+    // hackWindow: the value of $XSCREENSAVER_WINDOW, empty when it is not set.
+    static LaunchMode fromArguments(const QStringList &arguments, const QString &hackWindow);
 
     Kind getKind() const;
     quintptr getHost() const; // the preview's host window; 0 names no window
 
 private:
     LaunchMode(Kind kind, quintptr host = 0);
+
+    static LaunchMode forHack(const QStringList &arguments, const QString &hackWindow);
+    static bool isHackSwitch(const QString &argument);
+    static const QRegularExpression &windowIdSwitch();
+    static quintptr readDecimal(const QString &text);
+    static quintptr readHexOrDecimal(const QString &text);
 
     Kind kind;
     quintptr host;

@@ -14,38 +14,68 @@ private slots:
 void TestLaunchMode::choosesMode_data()
 {
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("hackWindow"); // $XSCREENSAVER_WINDOW, empty when not set
     QTest::addColumn<int>("kind");
     QTest::addColumn<quintptr>("host");
 
     const quintptr none = 0;
-    QTest::newRow("no argument") << QStringList{} << int(LaunchMode::Settings) << none;
-    QTest::newRow("/c") << QStringList{"/c"} << int(LaunchMode::Settings) << none;
-    QTest::newRow("/C") << QStringList{"/C"} << int(LaunchMode::Settings) << none;
-    QTest::newRow("/c:1234 ignores the owner") << QStringList{"/c:1234"} << int(LaunchMode::Settings) << none;
-    QTest::newRow("xc: only the second character counts") << QStringList{"xc"} << int(LaunchMode::Settings) << none;
-    QTest::newRow("/s") << QStringList{"/s"} << int(LaunchMode::Saver) << none;
-    QTest::newRow("/S") << QStringList{"/S"} << int(LaunchMode::Saver) << none;
-    QTest::newRow("/s with extra arguments") << QStringList{"/s", "99"} << int(LaunchMode::Saver) << none;
-    QTest::newRow("/p 1234") << QStringList{"/p", "1234"} << int(LaunchMode::Preview) << quintptr(1234);
-    QTest::newRow("/P 1234") << QStringList{"/P", "1234"} << int(LaunchMode::Preview) << quintptr(1234);
-    QTest::newRow("/p 0x1A is not decimal") << QStringList{"/p", "0x1A"} << int(LaunchMode::Preview) << none;
-    QTest::newRow("/p beyond 32 bits") << QStringList{"/p", "4294967296"} << int(LaunchMode::Preview) << none;
-    QTest::newRow("/s:5 is a preview") << QStringList{"/s:5", "5"} << int(LaunchMode::Preview) << quintptr(5);
-    QTest::newRow("/a is a preview") << QStringList{"/a", "77"} << int(LaunchMode::Preview) << quintptr(77);
-    QTest::newRow("-x is a preview") << QStringList{"-x", "8"} << int(LaunchMode::Preview) << quintptr(8);
-    QTest::newRow("empty first argument is a preview") << QStringList{"", "9"} << int(LaunchMode::Preview) << quintptr(9);
-    QTest::newRow("one-character switch is a preview") << QStringList{"c", "10"} << int(LaunchMode::Preview) << quintptr(10);
-    QTest::newRow("/p without a handle") << QStringList{"/p"} << int(LaunchMode::Usage) << none;
+    const QString unset;
+    QTest::newRow("no argument") << QStringList{} << unset << int(LaunchMode::Settings) << none;
+    QTest::newRow("/c") << QStringList{"/c"} << unset << int(LaunchMode::Settings) << none;
+    QTest::newRow("/C") << QStringList{"/C"} << unset << int(LaunchMode::Settings) << none;
+    QTest::newRow("/c:1234 ignores the owner") << QStringList{"/c:1234"} << unset << int(LaunchMode::Settings) << none;
+    QTest::newRow("xc: only the second character counts") << QStringList{"xc"} << unset << int(LaunchMode::Settings) << none;
+    QTest::newRow("/s") << QStringList{"/s"} << unset << int(LaunchMode::Saver) << none;
+    QTest::newRow("/S") << QStringList{"/S"} << unset << int(LaunchMode::Saver) << none;
+    QTest::newRow("/s with extra arguments") << QStringList{"/s", "99"} << unset << int(LaunchMode::Saver) << none;
+    QTest::newRow("/s with XSCREENSAVER_WINDOW set") << QStringList{"/s"} << "0x600008" << int(LaunchMode::Saver) << none;
+    QTest::newRow("/p 1234") << QStringList{"/p", "1234"} << unset << int(LaunchMode::Preview) << quintptr(1234);
+    QTest::newRow("/P 1234") << QStringList{"/P", "1234"} << unset << int(LaunchMode::Preview) << quintptr(1234);
+    QTest::newRow("/p 0x1A is not decimal") << QStringList{"/p", "0x1A"} << unset << int(LaunchMode::Preview) << none;
+    QTest::newRow("/p beyond 32 bits") << QStringList{"/p", "4294967296"} << unset << int(LaunchMode::Preview) << none;
+    QTest::newRow("/p ignores XSCREENSAVER_WINDOW") << QStringList{"/p", "1234"} << "0x600008" << int(LaunchMode::Preview) << quintptr(1234);
+    QTest::newRow("/s:5 is a preview") << QStringList{"/s:5", "5"} << unset << int(LaunchMode::Preview) << quintptr(5);
+    QTest::newRow("/a is a preview") << QStringList{"/a", "77"} << unset << int(LaunchMode::Preview) << quintptr(77);
+    QTest::newRow("-x is a preview") << QStringList{"-x", "8"} << unset << int(LaunchMode::Preview) << quintptr(8);
+    QTest::newRow("empty first argument is a preview") << QStringList{"", "9"} << unset << int(LaunchMode::Preview) << quintptr(9);
+    QTest::newRow("one-character switch is a preview") << QStringList{"c", "10"} << unset << int(LaunchMode::Preview) << quintptr(10);
+    QTest::newRow("/p without a handle") << QStringList{"/p"} << unset << int(LaunchMode::Usage) << none;
+    QTest::newRow("/p without a handle ignores XSCREENSAVER_WINDOW") << QStringList{"/p"} << "0x600008" << int(LaunchMode::Usage) << none;
+
+    // As XScreenSaver's daemon starts a hack.
+    QTest::newRow("--root, XSCREENSAVER_WINDOW in hex") << QStringList{"--root"} << "0x600008" << int(LaunchMode::Preview) << quintptr(0x600008);
+    QTest::newRow("-root, XSCREENSAVER_WINDOW in hex") << QStringList{"-root"} << "0x600008" << int(LaunchMode::Preview) << quintptr(0x600008);
+    QTest::newRow("--root, XSCREENSAVER_WINDOW in decimal") << QStringList{"--root"} << "6291464" << int(LaunchMode::Preview) << quintptr(6291464);
+    QTest::newRow("--root, XSCREENSAVER_WINDOW not a number") << QStringList{"--root"} << "window" << int(LaunchMode::Preview) << none;
+    QTest::newRow("--root without XSCREENSAVER_WINDOW") << QStringList{"--root"} << unset << int(LaunchMode::Usage) << none;
+    QTest::newRow("--root 1234 as any preview switch") << QStringList{"--root", "1234"} << "0x600008" << int(LaunchMode::Preview) << quintptr(1234);
+    QTest::newRow("--root 0x1A as any preview switch") << QStringList{"--root", "0x1A"} << unset << int(LaunchMode::Preview) << none;
+    QTest::newRow("--ROOT is not the hack switch") << QStringList{"--ROOT"} << "0x600008" << int(LaunchMode::Usage) << none;
+
+    // As XScreenSaver's settings program starts a hack in its preview pane.
+    QTest::newRow("--window-id in hex") << QStringList{"--window-id", "0x400C9C"} << unset << int(LaunchMode::Preview) << quintptr(0x400C9C);
+    QTest::newRow("-window-id in hex") << QStringList{"-window-id", "0x400C9C"} << unset << int(LaunchMode::Preview) << quintptr(0x400C9C);
+    QTest::newRow("--window-id in hex, 0X and lower-case digits") << QStringList{"--window-id", "0X400c9c"} << unset << int(LaunchMode::Preview) << quintptr(0x400C9C);
+    QTest::newRow("--window-id in decimal") << QStringList{"--window-id", "1234"} << unset << int(LaunchMode::Preview) << quintptr(1234);
+    QTest::newRow("--window-id not hex") << QStringList{"--window-id", "0xZZ"} << unset << int(LaunchMode::Preview) << none;
+    QTest::newRow("--window-id beyond 32 bits") << QStringList{"--window-id", "0x100000000"} << unset << int(LaunchMode::Preview) << none;
+    QTest::newRow("--window-id before XSCREENSAVER_WINDOW") << QStringList{"--window-id", "0x10"} << "0x20" << int(LaunchMode::Preview) << quintptr(0x10);
+    QTest::newRow("--root --window-id, the settings program's command") << QStringList{"--root", "--window-id", "0x400C9C"} << "0x400C9C" << int(LaunchMode::Preview) << quintptr(0x400C9C);
+    QTest::newRow("-root -window-id before XSCREENSAVER_WINDOW") << QStringList{"-root", "-window-id", "0x10"} << "0x20" << int(LaunchMode::Preview) << quintptr(0x10);
+    QTest::newRow("--window-id without a handle, XSCREENSAVER_WINDOW") << QStringList{"--window-id"} << "0x30" << int(LaunchMode::Preview) << quintptr(0x30);
+    QTest::newRow("--root --window-id without a handle, XSCREENSAVER_WINDOW") << QStringList{"--root", "--window-id"} << "0x30" << int(LaunchMode::Preview) << quintptr(0x30);
+    QTest::newRow("--window-id without either") << QStringList{"--window-id"} << unset << int(LaunchMode::Usage) << none;
 }
 
 void TestLaunchMode::choosesMode()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(QString, hackWindow);
     QFETCH(int, kind);
     QFETCH(quintptr, host);
 
     arguments.prepend(QStringLiteral("Tellorin"));
-    const LaunchMode mode = LaunchMode::fromArguments(arguments);
+    const LaunchMode mode = LaunchMode::fromArguments(arguments, hackWindow);
     QCOMPARE(int(mode.getKind()), kind);
     QCOMPARE(mode.getHost(), host);
 }

@@ -1,0 +1,75 @@
+#include "app/SignalQuitter.h"
+
+#ifdef Q_OS_UNIX
+
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+const int kSignals[] = {SIGTERM, SIGINT};
+} // namespace
+
+int SignalQuitter::iSignalWrite = -1;
+
+SignalQuitter::SignalQuitter(QObject *parent)
+    : QObject(parent)
+    , iSignalRead(-1)
+    , pNotifier(nullptr)
+{
+    int ends[2];
+    // Non-blocking: a burst of signals that fills the socket must not block the handler, and
+    // draining it must stop once it is empty.
+    socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends);
+    iSignalWrite = ends[0];
+    iSignalRead = ends[1];
+
+    pNotifier = new QSocketNotifier(iSignalRead, QSocketNotifier::Read, this);
+    connect(pNotifier, &QSocketNotifier::activated, this, &SignalQuitter::slotSignal);
+
+    struct sigaction action = {};
+    action.sa_handler = &SignalQuitter::handleSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : kSignals)
+        sigaction(signal, &action, nullptr);
+}
+
+// Back to the default actions before the socket goes, so that no handler writes to a closed end.
+SignalQuitter::~SignalQuitter()
+{
+    for (int signal : kSignals)
+        std::signal(signal, SIG_DFL);
+    delete pNotifier;
+    close(iSignalRead);
+    close(iSignalWrite);
+    iSignalWrite = -1;
+}
+
+// Only async-signal-safe calls, and errno as the interrupted code left it.
+void SignalQuitter::handleSignal(int)
+{
+    const int savedErrno = errno;
+    const char byte = 1;
+    const ssize_t written = write(iSignalWrite, &byte, 1);
+    Q_UNUSED(written) // a full socket already holds bytes that wake the event loop
+    errno = savedErrno;
+}
+
+// Closing the windows runs what closing them by hand runs (the saver window hands the X
+// server's blanking back); quitting covers a window that refuses to close and a loop with
+// none left open.
+void SignalQuitter::slotSignal()
+{
+    char bytes[16];
+    while (read(iSignalRead, bytes, sizeof bytes) > 0) {
+    }
+    QApplication::closeAllWindows();
+    QCoreApplication::quit();
+}
+
+#endif

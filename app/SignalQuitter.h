@@ -1,0 +1,40 @@
+#ifndef SIGNALQUITTER_H
+#define SIGNALQUITTER_H
+
+#include <QObject>
+#include <QtGlobal>
+
+// Windows ends a screen saver through its windows; only POSIX systems end one by signal.
+#ifdef Q_OS_UNIX
+
+class QSocketNotifier;
+
+// Turns SIGTERM and SIGINT into the program's ordinary end: every top-level window is closed,
+// as a key or the preview's watchdog would close it, and the event loop is left, so that main
+// returns 0 and the views write the settings as they are destroyed. XScreenSaver stops a hack
+// with SIGTERM alone; the default action would kill it with nothing written.
+// A signal handler may not call Qt, so the handler only writes a byte into a socket pair whose
+// other end the event loop watches. One instance at a time; it holds the handlers while it
+// lives, and signals that arrive once the loop has ended are ignored.
+class SignalQuitter : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SignalQuitter(QObject *parent = nullptr);
+    ~SignalQuitter() override;
+
+private slots:
+    void slotSignal();
+
+private:
+    static void handleSignal(int signal);
+
+    static int iSignalWrite; // the end the handler writes to
+    int iSignalRead;
+    QSocketNotifier *pNotifier;
+};
+
+#endif
+
+#endif
