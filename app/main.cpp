@@ -1,6 +1,7 @@
 #include "app/LaunchMode.h"
 #include "app/Qt1.h"
 #include "app/Qt2.h"
+#include "app/SignalQuitter.h"
 #include "settings/QtDialogSettings.h"
 
 #include <QApplication>
@@ -43,7 +44,12 @@ int main(int argc, char *argv[])
 {
     Q_INIT_RESOURCE(textures);
     QApplication application(argc, argv);
-    const LaunchMode mode = LaunchMode::fromArguments(QCoreApplication::arguments());
+    const LaunchMode mode = LaunchMode::fromArguments(QCoreApplication::arguments(),
+                                                      qEnvironmentVariable("XSCREENSAVER_WINDOW"));
+#ifdef Q_OS_UNIX
+    // Before any window: a signal that comes while they are built ends the run once it starts.
+    const SignalQuitter signalQuitter;
+#endif
 
     QVector<QSharedPointer<Qt1>> saverWindows;
     QScopedPointer<Qt2> preview;
@@ -51,7 +57,7 @@ int main(int argc, char *argv[])
     QScopedPointer<QtDialogSettings> settingsDialog;
     switch (mode.getKind()) {
     case LaunchMode::Usage:
-        return refuse("usage: Tellorin [/s | /c | /p <window handle>]");
+        return refuse("usage: Tellorin [/s | /c | /p <window handle> | --root | --window-id <window id>]");
     case LaunchMode::Settings:
         settingsDialog.reset(new QtDialogSettings);
         settingsDialog->show();
