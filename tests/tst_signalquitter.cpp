@@ -1,0 +1,159 @@
+#include "app/SignalQuitter.h"
+
+#include "harness/GuiTestMain.h"
+#include "harness/SaverProcess.h"
+#include "harness/XDisplay.h"
+#include "harness/XServer.h"
+
+#include <QScopeGuard>
+#include <QSharedPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QtTest>
+
+#include <algorithm>
+#include <csignal>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/scrnsaver.h>
+
+namespace {
+const int kLoopTimeoutMs = 30000;   // only catches an event loop that never ends
+const int kWindowTimeoutMs = 60000; // llvmpipe contexts starting on a loaded two-core machine
+const int kExitTimeoutMs = 10000;
+const int kServerTimeoutS = 2; // the X server's own blanking, shortened to fit a test
+const QRect kHost(40, 30, 320, 200);
+
+// The signal's disposition now: SIG_DFL, SIG_IGN or a handler.
+void (*signalAction(int signal))(int)
+{
+    struct sigaction action = {};
+    sigaction(signal, nullptr, &action);
+    return action.sa_handler;
+}
+
+// ScreenSaverOff, ScreenSaverOn or ScreenSaverDisabled, as the server reports its own blanking.
+int serverSaverState(Display *connection)
+{
+    XScreenSaverInfo *info = XScreenSaverAllocInfo();
+    XScreenSaverQueryInfo(connection, DefaultRootWindow(connection), info);
+    const int state = info->state;
+    XFree(info);
+    return state;
+}
+
+// The program's window: a top-level one of its own, or the one it made inside host.
+bool showsWindow(const XDisplay &display, qint64 pid, quintptr host)
+{
+    if (!display.viewableWindowsOf(pid).isEmpty())
+        return true;
+    const QList<XDisplay::WindowInfo> children = display.childrenOf(host);
+    return std::any_of(children.cbegin(), children.cend(),
+                       [](const XDisplay::WindowInfo &child) { return child.viewable; });
+}
+} // namespace
+
+// SIGTERM and SIGINT end the program as closing its windows would: in this process with plain
+// windows, and in the built program in every mode.
+class TestSignalQuitter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void closesWindowsAndEndsLoop_data();
+    void closesWindowsAndEndsLoop();
+    void endsProgramCleanly_data();
+    void endsProgramCleanly();
+};
+
+void TestSignalQuitter::closesWindowsAndEndsLoop_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("windows");
+
+    QTest::newRow("SIGTERM, two windows") << int(SIGTERM) << 2;
+    QTest::newRow("SIGINT, one window") << int(SIGINT) << 1;
+    QTest::newRow("SIGTERM, no window") << int(SIGTERM) << 0;
+}
+
+// A real signal to this process while its event loop runs: the loop ends with 0, every window
+// has been closed, and once the quitter is gone the signal has its default action again.
+void TestSignalQuitter::closesWindowsAndEndsLoop()
+{
+    QFETCH(int, signal);
+    QFETCH(int, windows);
+
+    QList<QSharedPointer<QWidget>> shown;
+    {
+        const SignalQuitter quitter;
+        QVERIFY(signalAction(signal) != SIG_DFL);
+        for (int i = 0; i < windows; ++i) {
+            shown.append(QSharedPointer<QWidget>::create());
+            shown.last()->show();
+            QVERIFY(QTest::qWaitForWindowExposed(shown.last().get()));
+        }
+        QTimer::singleShot(0, [signal] { std::raise(signal); });
+        QTimer::singleShot(kLoopTimeoutMs, &quitter, [] { QCoreApplication::exit(1); });
+        QCOMPARE(QApplication::exec(), 0);
+    }
+    for (const QSharedPointer<QWidget> &window : shown)
+        QVERIFY(!window->isVisible());
+    QVERIFY(signalAction(signal) == SIG_DFL);
+}
+
+void TestSignalQuitter::endsProgramCleanly_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // "<host>" stands for a host window's id
+    QTest::addColumn<bool>("hackWindow");       // $XSCREENSAVER_WINDOW names the host
+    QTest::addColumn<int>("signal");
+
+    QTest::newRow("/s, SIGTERM") << QStringList{"/s"} << false << int(SIGTERM);
+    QTest::newRow("/s, SIGINT") << QStringList{"/s"} << false << int(SIGINT);
+    QTest::newRow("/p, SIGTERM") << QStringList{"/p", "<host>"} << false << int(SIGTERM);
+    QTest::newRow("--root, SIGTERM") << QStringList{"--root"} << true << int(SIGTERM);
+    QTest::newRow("settings dialog, SIGTERM") << QStringList{} << false << int(SIGTERM);
+    QTest::newRow("settings dialog, SIGINT") << QStringList{"/c"} << false << int(SIGINT);
+}
+
+// Status 0 and the settings file written, as at any normal end. The saver also gives the X
+// server its own blanking back, which it held off while it ran.
+void TestSignalQuitter::endsProgramCleanly()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, hackWindow);
+    QFETCH(int, signal);
+
+    XServer server;
+    QVERIFY2(server.startOneScreen(), qPrintable(server.errorString()));
+    XDisplay display(server.display());
+    Display *observer = XOpenDisplay(server.display().toLocal8Bit().constData());
+    QVERIFY(display.isOpen() && observer);
+    const auto closeObserver = qScopeGuard([observer] { XCloseDisplay(observer); });
+    XSetScreenSaver(observer, kServerTimeoutS, kServerTimeoutS, PreferBlanking, AllowExposures);
+    XSync(observer, False);
+    const quintptr host = display.createHostWindow(kHost.width(), kHost.height(), kHost.x(), kHost.y());
+    arguments.replaceInStrings(QStringLiteral("<host>"), QString::number(host));
+    const bool saver = arguments.value(0).compare(QLatin1String("/s"), Qt::CaseInsensitive) == 0;
+
+    SaverProcess program(server.display());
+    if (hackWindow)
+        program.setEnvironmentValue(QStringLiteral("XSCREENSAVER_WINDOW"), QString::number(host));
+    QVERIFY2(program.start(arguments), qPrintable(program.errorString()));
+    QTRY_VERIFY2_WITH_TIMEOUT(showsWindow(display, program.pid(), host), program.standardError().constData(),
+                              kWindowTimeoutMs);
+    if (saver) {
+        QTest::qWait(2 * kServerTimeoutS * 1000);
+        QVERIFY(serverSaverState(observer) != ScreenSaverOn);
+    }
+
+    QCOMPARE(kill(pid_t(program.pid()), signal), 0);
+    QVERIFY(program.waitForExit(kExitTimeoutMs));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(QFile::exists(program.settingsPath()));
+    if (saver)
+        QTRY_COMPARE_WITH_TIMEOUT(serverSaverState(observer), ScreenSaverOn, 5 * kServerTimeoutS * 1000);
+}
+
+TELLORIN_GUI_TEST_MAIN(TestSignalQuitter)
+#include "tst_signalquitter.moc"
