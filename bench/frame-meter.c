@@ -1,0 +1,351 @@
+/*
+ * frame-meter: runs one program on the X display named by DISPLAY and measures it from the
+ * outside, the same way for any program, so that neither needs code of its own for it.
+ *
+ *     frame-meter [-w warmup-seconds] [-m measure-seconds] [-t start-timeout-seconds]
+ *                 -- program [argument...]
+ *
+ * Frames are counted as the X server reports them: every drawing request that changes the
+ * screen produces a Damage report on the root window (reports include all inferior windows),
+ * and an OpenGL program on Xvfb's software GLX puts each finished frame on the screen with one
+ * such request. So a count of reports is a count of frames on screen, whichever toolkit drew.
+ *
+ * The first frame is the first report after which the screen differs from what it was before
+ * the program started in at least 1% of its pixels, and not in a single colour: a program that
+ * only clears its window to black on start-up has not shown a frame yet.
+ *
+ * After the first frame it waits the warm-up time, then measures for the measuring time:
+ * frames, CPU time of the process and all its threads (utime + stime of /proc/PID/stat), and
+ * its resident set (VmRSS of /proc/PID/status, sampled every half second; VmHWM at the end).
+ * Then it ends the program (SIGTERM, SIGKILL two seconds later) and prints one line:
+ *
+ *     first_ms=... second_ms=... fps=... cpu_per_s=... cpu_ms_per_frame=... rss_mb=...
+ *     peak_mb=... frames=... seconds=...
+ *
+ * second_ms is the time to the next frame after the first: the first that shows motion.
+ * Exit status 0 on success, 1 if the program ended early or showed no frame in time, 2 on
+ * wrong usage or without a display.
+ */
+
+#define _POSIX_C_SOURCE 200809L
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+enum { kMaxRssSamples = 4096 };
+static const double kRssSampleSeconds = 0.5;
+static const double kTermGraceSeconds = 2.0;
+static const double kFrameChangedShare = 0.01; /* of the screen's pixels */
+
+struct Options
+{
+    double warmup;
+    double measure;
+    double startTimeout;
+    char **command;
+};
+
+struct Screen
+{
+    Display *display;
+    Window root;
+    int width;
+    int height;
+    XImage *before; /* the screen before the program started */
+};
+
+struct Sample
+{
+    double cpuSeconds;
+    double rssMb;
+    double peakMb;
+};
+
+static double now(void)
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
+}
+
+static int usage(void)
+{
+    fprintf(stderr, "usage: frame-meter [-w warmup-s] [-m measure-s] [-t start-timeout-s] "
+                    "-- program [argument...]\n");
+    return 2;
+}
+
+static int parseOptions(int argc, char **argv, struct Options *options)
+{
+    options->warmup = 5.0;
+    options->measure = 15.0;
+    options->startTimeout = 60.0;
+    options->command = NULL;
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--") == 0) {
+            options->command = i + 1 < argc ? argv + i + 1 : NULL;
+            return options->command != NULL;
+        }
+        if (i + 1 >= argc)
+            return 0;
+        if (strcmp(argv[i], "-w") == 0)
+            options->warmup = atof(argv[++i]);
+        else if (strcmp(argv[i], "-m") == 0)
+            options->measure = atof(argv[++i]);
+        else if (strcmp(argv[i], "-t") == 0)
+            options->startTimeout = atof(argv[++i]);
+        else
+            return 0;
+    }
+    return 0;
+}
+
+static XImage *grabScreen(const struct Screen *screen)
+{
+    return XGetImage(screen->display, screen->root, 0, 0, (unsigned)screen->width,
+                     (unsigned)screen->height, AllPlanes, ZPixmap);
+}
+
+/* True once the screen shows something other than the start-up picture or a plain clear. */
+static int showsAFrame(const struct Screen *screen)
+{
+    XImage *current = grabScreen(screen);
+    if (!current)
+        return 0;
+    long changed = 0;
+    int colours = 0;
+    unsigned long firstColour = 0;
+    for (int y = 0; y < screen->height; ++y) {
+        for (int x = 0; x < screen->width; ++x) {
+            const unsigned long pixel = XGetPixel(current, x, y);
+            if (pixel == XGetPixel(screen->before, x, y))
+                continue;
+            if (changed == 0) {
+                firstColour = pixel;
+                colours = 1;
+            } else if (colours == 1 && pixel != firstColour) {
+                colours = 2;
+            }
+            ++changed;
+        }
+    }
+    XDestroyImage(current);
+    const long pixels = (long)screen->width * screen->height;
+    return colours > 1 && (double)changed >= kFrameChangedShare * (double)pixels;
+}
+
+/* CPU seconds of the whole process (every thread) and its resident set now and at its peak. */
+static int readSample(pid_t pid, struct Sample *sample)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/stat", (int)pid);
+    FILE *file = fopen(path, "r");
+    if (!file)
+        return 0;
+    char line[4096];
+    const int read = fgets(line, sizeof line, file) != NULL;
+    fclose(file);
+    /* The command name may hold spaces and brackets: the fields start after its last ')'. */
+    const char *fields = read ? strrchr(line, ')') : NULL;
+    if (!fields)
+        return 0;
+    unsigned long utime = 0;
+    unsigned long stime = 0;
+    /* Fields 3 to 13 skipped, 14 utime, 15 stime. */
+    if (sscanf(fields + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime)
+        != 2)
+        return 0;
+    sample->cpuSeconds = (double)(utime + stime) / (double)sysconf(_SC_CLK_TCK);
+
+    snprintf(path, sizeof path, "/proc/%d/status", (int)pid);
+    file = fopen(path, "r");
+    if (!file)
+        return 0;
+    sample->rssMb = 0.0;
+    sample->peakMb = 0.0;
+    while (fgets(line, sizeof line, file)) {
+        unsigned long kb = 0;
+        if (sscanf(line, "VmRSS: %lu kB", &kb) == 1)
+            sample->rssMb = (double)kb / 1024.0;
+        else if (sscanf(line, "VmHWM: %lu kB", &kb) == 1)
+            sample->peakMb = (double)kb / 1024.0;
+    }
+    fclose(file);
+    return 1;
+}
+
+static int compareDoubles(const void *a, const void *b)
+{
+    const double x = *(const double *)a;
+    const double y = *(const double *)b;
+    return (x > y) - (x < y);
+}
+
+static double median(double *values, int count)
+{
+    if (count == 0)
+        return 0.0;
+    qsort(values, (size_t)count, sizeof *values, compareDoubles);
+    return count % 2 ? values[count / 2] : (values[count / 2 - 1] + values[count / 2]) / 2.0;
+}
+
+/* The program in a process group of its own, so that ending it ends whatever it started. */
+static pid_t launch(char **command)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        execvp(command[0], command);
+        fprintf(stderr, "frame-meter: cannot run %s: %s\n", command[0], strerror(errno));
+        _exit(127);
+    }
+    if (pid > 0)
+        setpgid(pid, pid);
+    return pid;
+}
+
+static int hasEnded(pid_t pid)
+{
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) == pid;
+}
+
+static void end(pid_t pid)
+{
+    kill(-pid, SIGTERM);
+    const double deadline = now() + kTermGraceSeconds;
+    while (now() < deadline) {
+        if (hasEnded(pid))
+            return;
+        struct timespec pause = {0, 20 * 1000 * 1000};
+        nanosleep(&pause, NULL);
+    }
+    kill(-pid, SIGKILL);
+    waitpid(pid, NULL, 0);
+}
+
+int main(int argc, char **argv)
+{
+    struct Options options;
+    if (!parseOptions(argc, argv, &options))
+        return usage();
+
+    struct Screen screen;
+    screen.display = XOpenDisplay(NULL);
+    if (!screen.display) {
+        fprintf(stderr, "frame-meter: cannot open the display named by DISPLAY\n");
+        return 2;
+    }
+    int damageEvent = 0;
+    int damageError = 0;
+    if (!XDamageQueryExtension(screen.display, &damageEvent, &damageError)) {
+        fprintf(stderr, "frame-meter: the X server has no DAMAGE extension\n");
+        return 2;
+    }
+    screen.root = DefaultRootWindow(screen.display);
+    screen.width = DisplayWidth(screen.display, DefaultScreen(screen.display));
+    screen.height = DisplayHeight(screen.display, DefaultScreen(screen.display));
+    screen.before = grabScreen(&screen);
+    XDamageCreate(screen.display, screen.root, XDamageReportRawRectangles);
+    XSync(screen.display, False);
+
+    const double start = now();
+    const pid_t pid = launch(options.command);
+    if (pid < 0) {
+        fprintf(stderr, "frame-meter: cannot fork: %s\n", strerror(errno));
+        return 1;
+    }
+
+    double first = -1.0;
+    double second = -1.0;
+    double windowStart = -1.0;
+    double windowEnd = -1.0;
+    double nextRssSample = 0.0;
+    long frames = 0;
+    struct Sample atStart = {0.0, 0.0, 0.0};
+    struct Sample latest = {0.0, 0.0, 0.0};
+    static double rss[kMaxRssSamples];
+    int rssCount = 0;
+    const char *failure = NULL;
+
+    struct pollfd connection = {ConnectionNumber(screen.display), POLLIN, 0};
+    for (;;) {
+        const double t = now();
+        if (first < 0.0 && t - start > options.startTimeout) {
+            failure = "no frame on screen in time";
+            break;
+        }
+        if (hasEnded(pid)) {
+            failure = "the program ended before the measurement did";
+            break;
+        }
+        if (windowStart < 0.0 && first >= 0.0 && t >= first + options.warmup) {
+            if (!readSample(pid, &atStart)) {
+                failure = "cannot read the program's /proc entries";
+                break;
+            }
+            windowStart = t;
+            windowEnd = t + options.measure;
+            nextRssSample = t;
+            frames = 0;
+        }
+        if (windowStart >= 0.0 && t >= nextRssSample && rssCount < kMaxRssSamples) {
+            if (readSample(pid, &latest))
+                rss[rssCount++] = latest.rssMb;
+            nextRssSample += kRssSampleSeconds;
+        }
+        if (windowStart >= 0.0 && t >= windowEnd)
+            break;
+
+        poll(&connection, 1, 20);
+        while (XPending(screen.display)) {
+            XEvent event;
+            XNextEvent(screen.display, &event);
+            if (event.type != damageEvent + XDamageNotify)
+                continue;
+            /* One drawing request may damage several boxes; its last report has more unset. */
+            if (((XDamageNotifyEvent *)&event)->more)
+                continue;
+            const double at = now();
+            if (first < 0.0) {
+                if (showsAFrame(&screen))
+                    first = at;
+            } else if (second < 0.0) {
+                second = at;
+            }
+            ++frames;
+        }
+    }
+
+    struct Sample atEnd = latest;
+    const int measured = failure == NULL && readSample(pid, &atEnd);
+    const double seconds = now() - windowStart;
+    end(pid);
+    if (!measured) {
+        fprintf(stderr, "frame-meter: %s: %s\n", options.command[0],
+                failure ? failure : "cannot read the program's /proc entries");
+        return 1;
+    }
+
+    const double cpu = atEnd.cpuSeconds - atStart.cpuSeconds;
+    printf("first_ms=%.0f second_ms=%.0f fps=%.2f cpu_per_s=%.3f cpu_ms_per_frame=%.1f "
+           "rss_mb=%.1f peak_mb=%.1f frames=%ld seconds=%.2f\n",
+           (first - start) * 1000.0, (second - start) * 1000.0, (double)frames / seconds,
+           cpu / seconds, frames ? cpu * 1000.0 / (double)frames : 0.0, median(rss, rssCount),
+           atEnd.peakMb, frames, seconds);
+    XDestroyImage(screen.before);
+    XCloseDisplay(screen.display);
+    return 0;
+}

@@ -1,0 +1,172 @@
+#!/bin/sh
+# Benchmarks the saver against XScreenSaver's glplanet on private X servers and writes a table of
+# medians (with min-max) and the ratios Tellorin/glplanet to bench/results.md.
+#
+#     bench/run.sh
+#
+# Builds Release into build-release/ (or $TELLORIN_BUILD_DIR), then, on a private Xvfb at
+# 1920x1080 and again at 640x480, runs in turn, round by round (ABBA order, so that a change in
+# the machine's load hits both alike), the real `Tellorin /s` from a fresh folder at its
+# defaults and `glplanet -root` at its defaults. Then the settings dialog (no argument) for its
+# time to an animated preview, and `Tellorin /s` on two screens (Xephyr with Xinerama nested in
+# an Xvfb, as the tests do) for its memory. bench/frame-meter.c says what is measured and how.
+#
+# BENCH_ROUNDS (3), BENCH_WARMUP (5 s) and BENCH_MEASURE (15 s) change the rounds and times;
+# BENCH_OUTPUT another file for the table. Nothing here is a pass or fail: the figures depend on
+# the machine and on whatever else runs on it, which is why the load average goes with each run.
+set -eu
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=${TELLORIN_BUILD_DIR:-$source_dir/build-release}
+rounds=${BENCH_ROUNDS:-3}
+warmup=${BENCH_WARMUP:-5}
+measure=${BENCH_MEASURE:-15}
+output=${BENCH_OUTPUT:-$source_dir/bench/results.md}
+glplanet=/usr/libexec/xscreensaver/glplanet
+
+"$source_dir/tools/setup.sh"
+if [ ! -x "$glplanet" ]; then
+    echo "bench: $glplanet is missing; install the Debian package xscreensaver-gl-extra" >&2
+    exit 1
+fi
+cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build_dir" --target Tellorin -j"$(nproc)"
+cmake -S "$source_dir/bench" -B "$build_dir/bench" >/dev/null
+cmake --build "$build_dir/bench" -j"$(nproc)"
+meter=$build_dir/bench/frame-meter
+
+# Nothing may reach the desktop of whoever runs this.
+unset DISPLAY WAYLAND_DISPLAY
+work=$(mktemp -d)
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+servers=""
+stop_servers() {
+    for pid in $servers; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in $servers; do
+        wait "$pid" 2>/dev/null || true
+    done
+    servers=""
+}
+trap 'stop_servers; rm -rf "$work"' EXIT
+trap 'exit 130' INT TERM
+
+# Starts an X server on a display number it picks itself (-displayfd) and sets $display to it.
+# Arguments: the host display (empty for none), then the server's command line.
+start_server() {
+    host=$1
+    shift
+    fifo="$work/displayfd"
+    rm -f "$fifo"
+    mkfifo "$fifo"
+    DISPLAY=$host "$@" -displayfd 3 3>"$fifo" >>"$work/servers.log" 2>&1 &
+    servers="$servers $!"
+    if ! read -r number <"$fifo"; then
+        echo "bench: $1 did not start; see its output:" >&2
+        cat "$work/servers.log" >&2
+        exit 1
+    fi
+    display=":$number"
+}
+
+start_one_screen() {
+    start_server "" Xvfb -screen 0 "$1x24" -dpi 96 +extension GLX -nolisten tcp
+}
+
+start_two_screens() {
+    start_server "" Xvfb -screen 0 3200x1080x24 -dpi 96 +extension GLX -nolisten tcp
+    start_server "$display" Xephyr -br +xinerama -extension RANDR -dpi 96 -nolisten tcp \
+        -screen 1920x1080 -origin 1920,0 -screen 1280x1024
+}
+
+raw="$work/raw.txt"
+: >"$raw"
+
+# One measured run: set-up label, program label, round, warm-up and measuring seconds, then the
+# command. A fresh Tellorin folder each time: the program keeps its settings beside itself.
+run() {
+    setup=$1 program=$2 round=$3 settle=$4 span=$5
+    shift 5
+    if ! line=$(DISPLAY=$display "$meter" -w "$settle" -m "$span" -- "$@" 2>>"$work/errors.log"); then
+        line="failed"
+        echo "bench: $program on $setup, round $round: failed" >&2
+    fi
+    load=$(cut -d' ' -f1 /proc/loadavg)
+    echo "setup=$setup program=$program round=$round load=$load $line" | tee -a "$raw"
+}
+
+run_tellorin() {
+    setup=$1 round=$2 settle=$3 span=$4
+    shift 4
+    folder=$(mktemp -d "$work/tellorin.XXXXXX")
+    cp "$build_dir/Tellorin" "$folder/"
+    run "$setup" Tellorin "$round" "$settle" "$span" "$folder/Tellorin" "$@"
+}
+
+run_glplanet() {
+    run "$1" glplanet "$2" "$warmup" "$measure" "$glplanet" -root
+}
+
+started=$(date -u '+%Y-%m-%d %H:%M UTC')
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+
+for size in 1920x1080 640x480; do
+    start_one_screen "$size"
+    if [ "$size" = 1920x1080 ]; then
+        renderer=$(DISPLAY=$display glxinfo -B 2>/dev/null | sed -n 's/^OpenGL renderer string: //p')
+    fi
+    round=1
+    while [ "$round" -le "$rounds" ]; do
+        if [ $((round % 2)) -eq 1 ]; then
+            run_tellorin "$size" "$round" "$warmup" "$measure" /s
+            run_glplanet "$size" "$round"
+        else
+            run_glplanet "$size" "$round"
+            run_tellorin "$size" "$round" "$warmup" "$measure" /s
+        fi
+        round=$((round + 1))
+    done
+    stop_servers
+done
+
+# The dialog's preview: its second frame on screen is the first that shows it moving.
+start_one_screen 1920x1080
+round=1
+while [ "$round" -le "$rounds" ]; do
+    run_tellorin dialog "$round" 2 5
+    round=$((round + 1))
+done
+stop_servers
+
+start_two_screens
+round=1
+while [ "$round" -le "$rounds" ]; do
+    run_tellorin two-screens "$round" 5 10 /s
+    round=$((round + 1))
+done
+stop_servers
+
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+commit=$(git -C "$source_dir" describe --always --dirty 2>/dev/null || echo unknown)
+
+{
+    echo "# Benchmark: Tellorin against glplanet"
+    echo
+    echo "Made by \`bench/run.sh\` on $started at commit \`$commit\`: $(nproc) cores,"
+    echo "$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1), ${renderer:-unknown renderer};"
+    echo "load average $load_before before and $load_after after (1, 5, 15 minutes)."
+    echo "Rounds: $rounds of each; measured for ${measure} s after ${warmup} s from the first frame"
+    echo "(the dialog 5 s after 2 s; two screens 10 s after 5 s, counting the frames of both windows)."
+    echo "Medians, min-max in brackets."
+    echo
+    awk -f "$source_dir/bench/summary.awk" "$raw"
+    echo
+    echo "Every run, with the 1-minute load average when it ended:"
+    echo
+    echo '```'
+    cat "$raw"
+    echo '```'
+} >"$output"
+echo "bench: results in $output"

@@ -1,0 +1,104 @@
+# Turns the lines of bench/run.sh (key=value words, one run a line) into Markdown tables of
+# medians with min-max, and the ratios Tellorin/glplanet of the medians.
+
+function value(key,    i, pair) {
+    for (i = 1; i <= NF; ++i) {
+        split($i, pair, "=")
+        if (pair[1] == key)
+            return pair[2]
+    }
+    return ""
+}
+
+# Sorts the values kept for (group, metric) and leaves them in sorted[1..n]; returns n.
+function collect(group, metric,    n, i, j, x) {
+    n = count[group]
+    for (i = 1; i <= n; ++i)
+        sorted[i] = values[group, metric, i]
+    for (i = 2; i <= n; ++i) {
+        x = sorted[i]
+        for (j = i - 1; j >= 1 && sorted[j] > x; --j)
+            sorted[j + 1] = sorted[j]
+        sorted[j + 1] = x
+    }
+    return n
+}
+
+function median(group, metric,    n) {
+    n = collect(group, metric)
+    if (n == 0)
+        return ""
+    return n % 2 ? sorted[(n + 1) / 2] : (sorted[n / 2] + sorted[n / 2 + 1]) / 2
+}
+
+# "median (min-max)" in the given printf format; a dash when nothing was measured.
+function cell(group, metric, format,    n, middle) {
+    middle = median(group, metric)
+    n = collect(group, metric)
+    if (n == 0)
+        return "-"
+    if (n == 1)
+        return sprintf(format, middle)
+    return sprintf(format " (" format "-" format ")", middle, sorted[1], sorted[n])
+}
+
+function ratio(setup, metric,    ours, theirs) {
+    ours = median(setup SUBSEP "Tellorin", metric)
+    theirs = median(setup SUBSEP "glplanet", metric)
+    if (ours == "" || theirs == "" || theirs == 0)
+        return "-"
+    return sprintf("%.2f", ours / theirs)
+}
+
+function failures(group) {
+    return failed[group] ? sprintf(", %d failed", failed[group]) : ""
+}
+
+{
+    group = value("setup") SUBSEP value("program")
+    if (value("fps") == "") {
+        ++failed[group]
+        next
+    }
+    n = ++count[group]
+    split("fps cpu_per_s cpu_ms_per_frame rss_mb peak_mb first_ms second_ms", metrics, " ")
+    for (m in metrics)
+        values[group, metrics[m], n] = value(metrics[m])
+}
+
+END {
+    print "| set-up | program | frames/s | CPU s per s | CPU ms/frame | RSS MB | peak RSS MB | first frame ms |"
+    print "|---|---|---|---|---|---|---|---|"
+    split("1920x1080 640x480", setups, " ")
+    for (s = 1; s <= 2; ++s) {
+        setup = setups[s]
+        split("Tellorin glplanet", programs, " ")
+        for (p = 1; p <= 2; ++p) {
+            group = setup SUBSEP programs[p]
+            printf "| %s | %s%s | %s | %s | %s | %s | %s | %s |\n", setup,
+                   programs[p] == "Tellorin" ? "Tellorin /s" : "glplanet -root", failures(group),
+                   cell(group, "fps", "%.1f"), cell(group, "cpu_per_s", "%.2f"),
+                   cell(group, "cpu_ms_per_frame", "%.0f"), cell(group, "rss_mb", "%.0f"),
+                   cell(group, "peak_mb", "%.0f"), cell(group, "first_ms", "%.0f")
+        }
+        printf "| %s | Tellorin/glplanet | %s | %s | %s | %s | %s | %s |\n", setup,
+               ratio(setup, "fps"), ratio(setup, "cpu_per_s"), ratio(setup, "cpu_ms_per_frame"),
+               ratio(setup, "rss_mb"), ratio(setup, "peak_mb"), ratio(setup, "first_ms")
+    }
+
+    print ""
+    print "| Tellorin | first frame ms | first frame that moves ms | frames/s | RSS MB | peak RSS MB |"
+    print "|---|---|---|---|---|---|"
+    dialog = "dialog" SUBSEP "Tellorin"
+    printf "| settings dialog, 1920x1080%s | %s | %s | %s | %s | %s |\n", failures(dialog),
+           cell(dialog, "first_ms", "%.0f"), cell(dialog, "second_ms", "%.0f"),
+           cell(dialog, "fps", "%.1f"), cell(dialog, "rss_mb", "%.0f"), cell(dialog, "peak_mb", "%.0f")
+    two = "two-screens" SUBSEP "Tellorin"
+    printf "| /s on two screens, 1920x1080 + 1280x1024%s | %s | %s | %s | %s | %s |\n", failures(two),
+           cell(two, "first_ms", "%.0f"), cell(two, "second_ms", "%.0f"),
+           cell(two, "fps", "%.1f"), cell(two, "rss_mb", "%.0f"), cell(two, "peak_mb", "%.0f")
+    one = median("1920x1080" SUBSEP "Tellorin", "rss_mb")
+    both = median(two, "rss_mb")
+    if (one != "" && both != "")
+        printf "\nThe second screen adds %.0f MB (median RSS on two screens less that on one).\n", both - one
+}
