@@ -53,8 +53,8 @@ stop_servers() {
 trap 'stop_servers; rm -rf "$work"' EXIT
 trap 'exit 130' INT TERM
 # The program as built now: a rebuild while the benchmark runs must not change what it measures.
-program="$work/Tellorin"
-cp "$build_dir/Tellorin" "$program"
+binary="$work/Tellorin"
+cp "$build_dir/Tellorin" "$binary"
 
 # Starts an X server on a display number it picks itself (-displayfd) and sets $display to it.
 # Arguments: the host display (empty for none), then the server's command line.
@@ -104,7 +104,7 @@ run_tellorin() {
     setup=$1 round=$2 settle=$3 span=$4
     shift 4
     folder=$(mktemp -d "$work/tellorin.XXXXXX")
-    cp "$program" "$folder/"
+    cp "$binary" "$folder/"
     run "$setup" Tellorin "$round" "$settle" "$span" "$folder/Tellorin" "$@"
 }
 
