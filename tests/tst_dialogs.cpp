@@ -169,12 +169,15 @@ private slots:
     void opensFromTheCommandLine();
     void controlsActOnThePreviewAtOnce();
     void aboutOpensOverTheRunningPreview();
+    void aboutLinksToTheShippedGuide();
 
 private:
     XDisplay::WindowInfo waitForSettledDialog(const SaverProcess &saver);
     bool previewAnimates(const QRect &preview, const QRect &excluded = QRect());
     bool activateDialog(const XDisplay::WindowInfo &dialog, const QRect &preview);
     bool waitForFocus(quintptr window);
+    XDisplay::WindowInfo openAbout(const SaverProcess &saver, const XDisplay::WindowInfo &dialog,
+                                   const QRect &preview);
     void pressTimes(quint32 keysym, int times);
 
     XServer server;
@@ -239,6 +242,26 @@ bool TestDialogs::waitForFocus(quintptr window)
         QTest::qWait(kPollMs);
     }
     return true;
+}
+
+// Presses "About..." and waits for the about dialog to take the keyboard focus; until the toolkit
+// has made the modal dialog the active window, keys would reach the blocked settings dialog and
+// be dropped.
+XDisplay::WindowInfo TestDialogs::openAbout(const SaverProcess &saver,
+                                            const XDisplay::WindowInfo &dialog, const QRect &preview)
+{
+    if (!activateDialog(dialog, preview))
+        return {};
+    for (int i = 0; i < 8; ++i)
+        display->pressKey(XK_Tab);
+    display->pressKey(XK_space);
+    if (!display->waitForWindows(saver.pid(), 2, kWindowTimeoutMs))
+        return {};
+    for (const XDisplay::WindowInfo &window : display->viewableWindowsOf(saver.pid())) {
+        if (window.id != dialog.id)
+            return waitForFocus(window.id) ? window : XDisplay::WindowInfo();
+    }
+    return {};
 }
 
 void TestDialogs::pressTimes(quint32 keysym, int times)
@@ -324,15 +347,7 @@ void TestDialogs::aboutOpensOverTheRunningPreview()
     QVERIFY2(dialog.id, saver.standardError().constData());
     const QRect preview = findPreview(display->grabRoot(), dialog.geometry);
 
-    QVERIFY(activateDialog(dialog, preview));
-    pressTimes(XK_Tab, 8);
-    QVERIFY(display->pressKey(XK_space)); // "About..."
-    QVERIFY(display->waitForWindows(saver.pid(), 2, kWindowTimeoutMs));
-    XDisplay::WindowInfo about;
-    for (const XDisplay::WindowInfo &window : display->viewableWindowsOf(saver.pid())) {
-        if (window.id != dialog.id)
-            about = window;
-    }
+    const XDisplay::WindowInfo about = openAbout(saver, dialog, preview);
     QVERIFY(about.id);
 
     QCOMPARE(windowTitle(server.display(), about.id), QStringLiteral("About Tellorin"));
@@ -342,10 +357,7 @@ void TestDialogs::aboutOpensOverTheRunningPreview()
     QVERIFY(!offersClose(server.display(), about.id));
     QVERIFY(previewAnimates(preview, about.geometry));
 
-    // The toolkit makes the modal dialog the active window; until then keys would reach the
-    // blocked settings dialog and be dropped.
-    QVERIFY(waitForFocus(about.id));
-    QVERIFY(display->pressKey(XK_Return)); // its OK button
+    QVERIFY(display->pressKey(XK_Return)); // its default button, OK
     QTRY_COMPARE_WITH_TIMEOUT(display->viewableWindowsOf(saver.pid()).size(), 1, kChangeTimeoutMs);
     QVERIFY(saver.isRunning());
     QVERIFY(previewAnimates(preview));
@@ -356,6 +368,44 @@ void TestDialogs::aboutOpensOverTheRunningPreview()
     QVERIFY(display->pressKey(XK_Escape));
     QVERIFY(saver.waitForExit(kExitTimeoutMs));
     QCOMPARE(saver.exitCode(), 0);
+}
+
+// Built without a web address, the link opens the user guide of the source tree (the program
+// is not installed) through the desktop's opener, xdg-open, which a script stands in for here.
+void TestDialogs::aboutLinksToTheShippedGuide()
+{
+    QTemporaryDir opener;
+    QVERIFY(opener.isValid());
+    const QString opened = opener.filePath(QStringLiteral("opened"));
+    const QString xdgOpen = opener.filePath(QStringLiteral("xdg-open"));
+    QFile script(xdgOpen);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho \"$1\" >> '" + QFile::encodeName(opened) + "'\n");
+    script.close();
+    QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+
+    SaverProcess saver(server.display());
+    saver.setEnvironmentValue(QStringLiteral("PATH"),
+                              opener.path() + ':' + QString::fromLocal8Bit(qgetenv("PATH")));
+    QVERIFY2(saver.start({}), qPrintable(saver.errorString()));
+    const XDisplay::WindowInfo dialog = waitForSettledDialog(saver);
+    QVERIFY2(dialog.id, saver.standardError().constData());
+    const XDisplay::WindowInfo about
+        = openAbout(saver, dialog, findPreview(display->grabRoot(), dialog.geometry));
+    QVERIFY(about.id);
+
+    // The about dialog starts with its link line focused; Tab reaches the link in it.
+    QVERIFY(display->pressKey(XK_Tab));
+    QVERIFY(display->pressKey(XK_Return));
+    const QString guide = QStringLiteral(TELLORIN_SOURCE_DIR "/doc/user-guide.html");
+    QVERIFY(QFileInfo::exists(guide));
+    const auto openedUrls = [&opened] {
+        QFile file(opened);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(openedUrls(), QUrl::fromLocalFile(guide).toString() + '\n',
+                              kChangeTimeoutMs);
+    QCOMPARE(display->viewableWindowsOf(saver.pid()).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestDialogs)
