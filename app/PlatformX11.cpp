@@ -73,11 +73,11 @@ void PlatformX11::endServerBlanking(Display *connection)
     XFree(info);
 }
 
-// Through Qt rather than a bare XReparentWindow: Qt then treats the window as a child (no
-// window-manager hints, geometry relative to the host), whereas a window that is re-parented
-// behind Qt's back after it was shown loses to a window manager that has already framed it.
-// child must already have its native window (QWidget::winId()). A host that names no window
-// leaves child where it is, as on Windows; Qt would otherwise report the failed request.
+// Through Qt rather than XReparentWindow: Qt then treats the window as a child (no
+// window-manager hints, geometry relative to the host), while XReparentWindow on a window
+// that is already shown fails under a window manager. child must already have its native
+// window (QWidget::winId()). A host that names no window leaves child where it is, as on
+// Windows; Qt would otherwise report the failed request.
 void PlatformX11::setParent(std::uintptr_t child, std::uintptr_t host)
 {
     XWindowAttributes attributes;
