@@ -69,10 +69,10 @@ qint64 processRunning(const QString &program)
 // One variable of a running process's environment, empty if it has none.
 QString environmentValue(qint64 pid, const QByteArray &name)
 {
-    QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
-    if (!environ.open(QIODevice::ReadOnly))
+    QFile file(QStringLiteral("/proc/%1/environ").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
         return QString();
-    for (const QByteArray &entry : environ.readAll().split('\0')) {
+    for (const QByteArray &entry : file.readAll().split('\0')) {
         if (entry.startsWith(name + '='))
             return QString::fromLocal8Bit(entry.mid(name.size() + 1));
     }
