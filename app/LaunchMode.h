@@ -7,9 +7,9 @@
 
 class QRegularExpression;
 
-// What the command line asks for, decided by the first argument alone:
-// none or "?c..." opens the settings, "/s" runs the saver, anything else is the preview
-// whose host window handle follows as a decimal number.
+// What the command line asks for. The first argument chooses: none or "?c..." opens the
+// settings, "/s" runs the saver, anything else is the preview whose host window handle
+// follows as a decimal number; a preview without a handle is refused with the usage line.
 // XScreenSaver starts a hack with --root (its daemon) or with --window-id and the id in hex
 // (its settings program, which keeps the hack's own --root in front), and in both cases names
 // the window in $XSCREENSAVER_WINDOW. These switches take the preview path as well.
