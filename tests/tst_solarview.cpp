@@ -256,6 +256,8 @@ void TestSolarView::bannerKeepsLongTextInside()
 void TestSolarView::closeUpFreezesWhileHiddenAndResumes()
 {
     QtSolar1 view;
+    // The view reads the settings file beside the test, which another run may have left.
+    view.setPlanet(true);
     view.resize(640, 480);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -285,6 +287,7 @@ void TestSolarView::closeUpFreezesWhileHiddenAndResumes()
 void TestSolarView::closeUpShowsSaturnsRing()
 {
     QtSolar1 view;
+    view.setPlanet(true);
     view.setGeometry(0, 0, 1920, 1080);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
