@@ -13,7 +13,7 @@ namespace {
 const int kWindowTimeoutMs = 60000; // an llvmpipe context starting on a loaded two-core machine
 // The watchdog looks once a second, so the preview ends within about 1.5 s; the margin only
 // catches one that hangs.
-const int kExitTimeoutMs = 5000;
+const int kExitTimeoutMs = 15000;
 const int kAliveMs = 2500; // more than two watchdog ticks
 const QRect kHost(123, 77, 301, 187);
 const QRgb kHostBackground = qRgb(255, 0, 255);

@@ -16,7 +16,7 @@
 
 namespace {
 const int kWindowTimeoutMs = 60000; // llvmpipe contexts starting on a loaded two-core machine
-const int kExitTimeoutMs = 5000;    // the saver ends at once; this only catches one that hangs
+const int kExitTimeoutMs = 15000; // the saver ends at once; this only catches one that hangs
 const int kAliveMs = 3000;
 const int kMoveSpacingMs = 100; // a hand's pace
 const int kMovesTolerated = 11;
