@@ -1,0 +1,225 @@
+// The picture itself, pixel for pixel: a solar-system view on a real X server (Mesa's llvmpipe
+// on a private Xvfb) renders a fixed scene, and what reaches the screen is compared with a
+// reference image in tests/reference/ made by the plain way of drawing (every sphere with
+// gluSphere each frame, every view with its own textures, panels painted afresh). Whatever is
+// done to draw faster must leave these pictures as they are.
+//
+// The scene is fixed by the frame count and the angles: the repaint and featured-body timers are
+// stopped, the camera is settled by 250 frames on a tiny view (the opening swing takes 199 and the
+// easing is then closer than single precision can tell), every body's orbit and spin angle is set,
+// and three frames are painted on screen at full size. A reference missing or not matched leaves
+// the picture that was seen, and the difference, in the temporary folder.
+
+#include "bodies/QvMoonGL.h"
+#include "bodies/QvPlanetGL.h"
+#include "bodies/QvStarsGL.h"
+#include "harness/GuiTestMain.h"
+#include "harness/XDisplay.h"
+#include "views/QtSolar1.h"
+#include "views/QtSolar2.h"
+
+#include <QDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+const QSize kSettleSize(64, 36);
+const int kSettleFrames = 250;
+// After the angles are set, the first frame still shows the old places, and the second is lit as
+// the first frame's camera saw the Sun (the light is placed before the matrices are loaded).
+const int kShownFrames = 3;
+const int kChannelTolerance = 24;     // of 255: a pixel within this in every channel is the same
+const double kDifferingShare = 0.005; // of the view's pixels that may differ beyond it
+const int kStableScreenTimeoutMs = 20000; // a loaded two-core machine may be slow to show a frame
+const int kSceneAttempts = 5;
+
+// Stopped timers leave the frames to the test: the repaint timers of the view and its close-up
+// view, and the featured-body timer.
+void stopTimers(QtSolar1 &view)
+{
+    for (QTimer *timer : view.findChildren<QTimer *>())
+        timer->stop();
+}
+
+void featureInTurn(QtSolar1 &view, int advances)
+{
+    view.setPlanetRandom(false);
+    for (int i = 0; i < advances; ++i)
+        QVERIFY(QMetaObject::invokeMethod(&view, "slotTimerPlanet"));
+}
+
+// Angles spread round the circle, different for every body, the same on every run.
+void placeBodies(const QtSolar &view)
+{
+    const QVector<QSharedPointer<QvPlanetGL>> &planets = view.getPlanets();
+    for (int i = 0; i < planets.size(); ++i) {
+        planets.at(i)->setOrbitAngle(float(37 * i + 20));
+        planets.at(i)->setSpinAngle(float(23 * i + 5));
+    }
+    view.getMoon()->setOrbitAngle(200.0f);
+    view.getMoon()->setSpinAngle(70.0f);
+    view.getStars()->setSpinAngle(30.0f);
+}
+
+// The root window once two reads in a row agree: the last frame has reached the server.
+QImage stableScreen(const XDisplay &display)
+{
+    QImage previous = display.grabRoot();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < kStableScreenTimeoutMs) {
+        QTest::qWait(100);
+        QImage current = display.grabRoot();
+        if (current == previous)
+            return current;
+        previous = current;
+    }
+    return QImage();
+}
+
+// The scene of the set angles after kShownFrames frames, as the screen shows it. A paint that the
+// test did not ask for (an expose, the resize) may still land in between; then the angles are
+// set again and the frames painted again.
+QImage fixedScene(QtSolar1 &view, const XDisplay &display)
+{
+    QtSolar2 *closeUp = view.getPlanetView();
+    for (int attempt = 0; attempt < kSceneAttempts; ++attempt) {
+        placeBodies(view);
+        placeBodies(*closeUp);
+        closeUp->selectPlanet(closeUp->getPlanetIndex());
+        // Each view counts its own frames: the close-up view is not always painted with its parent.
+        const int frames = view.getFrame() + kShownFrames;
+        while (view.getFrame() < frames)
+            view.repaint();
+        const int closeUpFrames = closeUp->getFrame() + (closeUp->isVisible() ? kShownFrames : 0);
+        while (closeUp->getFrame() < closeUpFrames)
+            closeUp->repaint();
+        const QImage screen = stableScreen(display);
+        if (!screen.isNull() && view.getFrame() == frames && closeUp->getFrame() == closeUpFrames)
+            return screen;
+    }
+    return QImage();
+}
+
+struct Difference
+{
+    int pixels = 0;  // beyond the tolerance in some channel
+    int largest = 0; // largest difference in any channel
+    QImage image;    // white where a pixel differs beyond the tolerance
+};
+
+Difference compare(const QImage &seen, const QImage &reference)
+{
+    Difference difference;
+    difference.image = QImage(seen.size(), QImage::Format_RGB32);
+    difference.image.fill(Qt::black);
+    for (int y = 0; y < seen.height(); ++y) {
+        const QRgb *a = reinterpret_cast<const QRgb *>(seen.constScanLine(y));
+        const QRgb *b = reinterpret_cast<const QRgb *>(reference.constScanLine(y));
+        for (int x = 0; x < seen.width(); ++x) {
+            const int channel = std::max({std::abs(qRed(a[x]) - qRed(b[x])),
+                                          std::abs(qGreen(a[x]) - qGreen(b[x])),
+                                          std::abs(qBlue(a[x]) - qBlue(b[x]))});
+            difference.largest = std::max(difference.largest, channel);
+            if (channel > kChannelTolerance) {
+                ++difference.pixels;
+                difference.image.setPixel(x, y, qRgb(255, 255, 255));
+            }
+        }
+    }
+    return difference;
+}
+
+QString keep(const QImage &image, const QString &name)
+{
+    const QString path = QDir::temp().filePath(name);
+    image.save(path);
+    return path;
+}
+
+} // namespace
+
+class TestReference : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void matchesTheReference_data();
+    void matchesTheReference();
+};
+
+void TestReference::matchesTheReference_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("advances"); // of the featured body, in turn from the Earth
+    QTest::addColumn<bool>("orbits");
+    QTest::addColumn<bool>("title");
+    QTest::addColumn<bool>("info");
+    QTest::addColumn<bool>("closeUp");
+    // No row shows the clock: its banner would change the picture every second.
+
+    QTest::newRow("Earth featured, orbits, title and information")
+        << "earth-640x360.png" << QSize(640, 360) << 0 << true << true << true << false;
+    QTest::newRow("Saturn and its ring in the close-up view, full screen, no orbits or panels")
+        << "saturn-closeup-1920x1080.png" << QSize(1920, 1080) << 3 << false << false << false << true;
+    QTest::newRow("Jupiter featured with its close-up view and the title")
+        << "jupiter-closeup-960x540.png" << QSize(960, 540) << 2 << true << true << false << true;
+}
+
+void TestReference::matchesTheReference()
+{
+    QFETCH(QString, file);
+    QFETCH(QSize, size);
+    QFETCH(int, advances);
+    QFETCH(bool, orbits);
+    QFETCH(bool, title);
+    QFETCH(bool, info);
+    QFETCH(bool, closeUp);
+
+    XDisplay display(qEnvironmentVariable("DISPLAY"));
+    QVERIFY(display.isOpen());
+
+    QtSolar1 view;
+    stopTimers(view);
+    view.setPlanetOrbit(orbits);
+    view.setTitle(title);
+    view.setInfo(info);
+    view.setTime(false);
+    view.setPlanet(closeUp);
+    featureInTurn(view, advances);
+
+    // Shown first: a view's context is made anew when it becomes a window of its own.
+    view.setGeometry(QRect(QPoint(0, 0), kSettleSize));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    for (int i = 0; i < kSettleFrames; ++i)
+        view.grabFramebuffer();
+    view.setGeometry(QRect(QPoint(0, 0), size));
+    QTest::qWait(200);
+
+    const QImage screen = fixedScene(view, display);
+    QVERIFY2(!screen.isNull(), "no fixed scene reached the screen");
+    const QImage seen = screen.copy(QRect(view.mapToGlobal(QPoint(0, 0)), size));
+
+    const QString referencePath = QStringLiteral(TELLORIN_SOURCE_DIR "/tests/reference/") + file;
+    const QImage reference = QImage(referencePath).convertToFormat(QImage::Format_RGB32);
+    QVERIFY2(!reference.isNull(), qPrintable(QStringLiteral("no reference %1; the picture seen is %2")
+                                                 .arg(referencePath, keep(seen, file))));
+    QCOMPARE(reference.size(), seen.size());
+
+    const Difference difference = compare(seen, reference);
+    const int allowed = int(kDifferingShare * size.width() * size.height());
+    QVERIFY2(difference.pixels <= allowed,
+             qPrintable(QStringLiteral("%1 pixels differ by more than %2 (largest %3), %4 allowed; "
+                                       "seen %5, differences %6")
+                            .arg(difference.pixels).arg(kChannelTolerance).arg(difference.largest)
+                            .arg(allowed).arg(keep(seen, file), keep(difference.image, "diff-" + file))));
+}
+
+TELLORIN_GUI_TEST_MAIN(TestReference)
+#include "tst_reference.moc"
