@@ -15,6 +15,7 @@ libxss-dev
 libx11-dev
 libxtst-dev
 libxdamage-dev
+libxfixes-dev
 xvfb
 xauth
 xserver-xephyr
@@ -26,6 +27,8 @@ g++-mingw-w64-x86-64
 xscreensaver
 xscreensaver-gl
 fonts-dejavu-core
+e2fsprogs
+util-linux
 "
 
 # One dpkg query for all: "ii" marks a package that is wanted and installed.
