@@ -26,6 +26,7 @@ mesa-utils
 g++-mingw-w64-x86-64
 xscreensaver
 xscreensaver-gl
+xscreensaver-gl-extra
 fonts-dejavu-core
 e2fsprogs
 util-linux
