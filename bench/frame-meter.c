@@ -24,7 +24,8 @@
  *
  * second_ms is the time to the next frame after the first: the first that shows motion.
  * Exit status 0 on success, 1 if the program ended early or showed no frame in time, 2 on
- * wrong usage or without a display.
+ * wrong usage or without a display. Interrupted (SIGINT, SIGTERM, SIGHUP), it ends the program
+ * first, so that no measured program outlives a cancelled benchmark.
  */
 
 #define _POSIX_C_SOURCE 200809L
@@ -73,6 +74,25 @@ struct Sample
     double peakMb;
 };
 
+static volatile sig_atomic_t interrupted = 0;
+
+static void interrupt(int signalNumber)
+{
+    (void)signalNumber;
+    interrupted = 1;
+}
+
+static void catchInterrupts(void)
+{
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = interrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, NULL);
+    sigaction(SIGTERM, &action, NULL);
+    sigaction(SIGHUP, &action, NULL);
+}
+
 static double now(void)
 {
     struct timespec t;
@@ -118,6 +138,13 @@ static XImage *grabScreen(const struct Screen *screen)
                      (unsigned)screen->height, AllPlanes, ZPixmap);
 }
 
+static unsigned long pixelAt(const XImage *image, int x, int y)
+{
+    if (image->bits_per_pixel == 32)
+        return ((const unsigned int *)(image->data + (long)y * image->bytes_per_line))[x];
+    return XGetPixel((XImage *)image, x, y);
+}
+
 /* True once the screen shows something other than the start-up picture or a plain clear. */
 static int showsAFrame(const struct Screen *screen)
 {
@@ -129,8 +156,8 @@ static int showsAFrame(const struct Screen *screen)
     unsigned long firstColour = 0;
     for (int y = 0; y < screen->height; ++y) {
         for (int x = 0; x < screen->width; ++x) {
-            const unsigned long pixel = XGetPixel(current, x, y);
-            if (pixel == XGetPixel(screen->before, x, y))
+            const unsigned long pixel = pixelAt(current, x, y);
+            if (pixel == pixelAt(screen->before, x, y))
                 continue;
             if (changed == 0) {
                 firstColour = pixel;
@@ -144,6 +171,20 @@ static int showsAFrame(const struct Screen *screen)
     XDestroyImage(current);
     const long pixels = (long)screen->width * screen->height;
     return colours > 1 && (double)changed >= kFrameChangedShare * (double)pixels;
+}
+
+/* Takes every event that has arrived and counts the drawing requests among them. */
+static long damageReports(Display *display, int damageEvent)
+{
+    long reports = 0;
+    while (XPending(display)) {
+        XEvent event;
+        XNextEvent(display, &event);
+        /* One drawing request may damage several boxes; its last report has more unset. */
+        if (event.type == damageEvent + XDamageNotify && !((XDamageNotifyEvent *)&event)->more)
+            ++reports;
+    }
+    return reports;
 }
 
 /* CPU seconds of the whole process (every thread) and its resident set now and at its peak. */
@@ -261,6 +302,7 @@ int main(int argc, char **argv)
     XDamageCreate(screen.display, screen.root, XDamageReportRawRectangles);
     XSync(screen.display, False);
 
+    catchInterrupts();
     const double start = now();
     const pid_t pid = launch(options.command);
     if (pid < 0) {
@@ -283,6 +325,10 @@ int main(int argc, char **argv)
     struct pollfd connection = {ConnectionNumber(screen.display), POLLIN, 0};
     for (;;) {
         const double t = now();
+        if (interrupted) {
+            failure = "interrupted";
+            break;
+        }
         if (first < 0.0 && t - start > options.startTimeout) {
             failure = "no frame on screen in time";
             break;
@@ -310,23 +356,17 @@ int main(int argc, char **argv)
             break;
 
         poll(&connection, 1, 20);
-        while (XPending(screen.display)) {
-            XEvent event;
-            XNextEvent(screen.display, &event);
-            if (event.type != damageEvent + XDamageNotify)
-                continue;
-            /* One drawing request may damage several boxes; its last report has more unset. */
-            if (((XDamageNotifyEvent *)&event)->more)
-                continue;
-            const double at = now();
-            if (first < 0.0) {
-                if (showsAFrame(&screen))
-                    first = at;
-            } else if (second < 0.0) {
-                second = at;
-            }
-            ++frames;
+        const double at = now();
+        const long reports = damageReports(screen.display, damageEvent);
+        /* Reading the screen back takes a while: once for all the reports that came together. */
+        if (reports > 0 && first < 0.0) {
+            if (showsAFrame(&screen))
+                first = at;
+            continue;
         }
+        if (reports > 0 && second < 0.0)
+            second = at;
+        frames += reports;
     }
 
     struct Sample atEnd = latest;
