@@ -7,8 +7,10 @@
 // The scene is fixed by the frame count and the angles: the repaint and featured-body timers are
 // stopped, the camera is settled by 250 frames on a tiny view (the opening swing takes 199 and the
 // easing is then closer than single precision can tell), every body's orbit and spin angle is set,
-// and three frames are painted on screen at full size. A reference missing or not matched leaves
-// the picture that was seen, and the difference, in the temporary folder.
+// and three frames are painted on screen at full size. One row changes the featured body after a
+// frame at full size showed the one before, so that nothing drawn for that one may linger.
+// A reference missing or not matched leaves the picture that was seen, and the difference, in
+// the temporary folder.
 
 #include "bodies/QvMoonGL.h"
 #include "bodies/QvPlanetGL.h"
@@ -19,6 +21,7 @@
 #include "views/QtSolar2.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QTimer>
 #include <QtTest>
 
@@ -33,7 +36,8 @@ const int kSettleFrames = 250;
 // the first frame's camera saw the Sun (the light is placed before the matrices are loaded).
 const int kShownFrames = 3;
 const int kChannelTolerance = 24;     // of 255: a pixel within this in every channel is the same
-const double kDifferingShare = 0.005; // of the view's pixels that may differ beyond it
+const double kDifferingShare = 0.0005; // of the view's pixels that may differ beyond it: a wrong
+                                       // name on a panel of 640x360 changes about 1000
 const int kStableScreenTimeoutMs = 20000; // a loaded two-core machine may be slow to show a frame
 const int kSceneAttempts = 5;
 
@@ -50,6 +54,25 @@ void featureInTurn(QtSolar1 &view, int advances)
     view.setPlanetRandom(false);
     for (int i = 0; i < advances; ++i)
         QVERIFY(QMetaObject::invokeMethod(&view, "slotTimerPlanet"));
+}
+
+// The opening swing takes 199 frames; the easing is then closer than single precision can tell.
+void settleCamera(QtSolar1 &view)
+{
+    for (int i = 0; i < kSettleFrames; ++i)
+        view.grabFramebuffer();
+}
+
+// Shown first, so that its context is made once: a view's context is made anew when it becomes
+// a window of its own. Settled on a tiny view, where frames cost next to nothing.
+void showSettled(QtSolar1 &view, const QSize &size)
+{
+    view.setGeometry(QRect(QPoint(0, 0), kSettleSize));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    settleCamera(view);
+    view.setGeometry(QRect(QPoint(0, 0), size));
+    QTest::qWait(200);
 }
 
 // Angles spread round the circle, different for every body, the same on every run.
@@ -105,6 +128,13 @@ QImage fixedScene(QtSolar1 &view, const XDisplay &display)
     return QImage();
 }
 
+QImage withoutRect(const QImage &image, const QRect &rect)
+{
+    QImage rest = image;
+    QPainter(&rest).fillRect(rect, Qt::black);
+    return rest;
+}
+
 struct Difference
 {
     int pixels = 0;  // beyond the tolerance in some channel
@@ -150,6 +180,7 @@ class TestReference : public QObject
 private slots:
     void matchesTheReference_data();
     void matchesTheReference();
+    void clockMovesOnScreen();
 };
 
 void TestReference::matchesTheReference_data()
@@ -157,6 +188,7 @@ void TestReference::matchesTheReference_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("advances"); // of the featured body, in turn from the Earth
+    QTest::addColumn<int>("laterAdvances"); // after a frame at full size showed the body before
     QTest::addColumn<bool>("orbits");
     QTest::addColumn<bool>("title");
     QTest::addColumn<bool>("info");
@@ -164,11 +196,13 @@ void TestReference::matchesTheReference_data()
     // No row shows the clock: its banner would change the picture every second.
 
     QTest::newRow("Earth featured, orbits, title and information")
-        << "earth-640x360.png" << QSize(640, 360) << 0 << true << true << true << false;
+        << "earth-640x360.png" << QSize(640, 360) << 0 << 0 << true << true << true << false;
+    QTest::newRow("Mars featured after the Earth was shown, title and information")
+        << "mars-after-earth-640x360.png" << QSize(640, 360) << 0 << 1 << true << true << true << false;
     QTest::newRow("Saturn and its ring in the close-up view, full screen, no orbits or panels")
-        << "saturn-closeup-1920x1080.png" << QSize(1920, 1080) << 3 << false << false << false << true;
+        << "saturn-closeup-1920x1080.png" << QSize(1920, 1080) << 3 << 0 << false << false << false << true;
     QTest::newRow("Jupiter featured with its close-up view and the title")
-        << "jupiter-closeup-960x540.png" << QSize(960, 540) << 2 << true << true << false << true;
+        << "jupiter-closeup-960x540.png" << QSize(960, 540) << 2 << 0 << true << true << false << true;
 }
 
 void TestReference::matchesTheReference()
@@ -176,6 +210,7 @@ void TestReference::matchesTheReference()
     QFETCH(QString, file);
     QFETCH(QSize, size);
     QFETCH(int, advances);
+    QFETCH(int, laterAdvances);
     QFETCH(bool, orbits);
     QFETCH(bool, title);
     QFETCH(bool, info);
@@ -192,15 +227,12 @@ void TestReference::matchesTheReference()
     view.setTime(false);
     view.setPlanet(closeUp);
     featureInTurn(view, advances);
-
-    // Shown first: a view's context is made anew when it becomes a window of its own.
-    view.setGeometry(QRect(QPoint(0, 0), kSettleSize));
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    for (int i = 0; i < kSettleFrames; ++i)
-        view.grabFramebuffer();
-    view.setGeometry(QRect(QPoint(0, 0), size));
-    QTest::qWait(200);
+    showSettled(view, size);
+    if (laterAdvances > 0) {
+        view.repaint();
+        featureInTurn(view, laterAdvances);
+        settleCamera(view);
+    }
 
     const QImage screen = fixedScene(view, display);
     QVERIFY2(!screen.isNull(), "no fixed scene reached the screen");
@@ -219,6 +251,37 @@ void TestReference::matchesTheReference()
                                        "seen %5, differences %6")
                             .arg(difference.pixels).arg(kChannelTolerance).arg(difference.largest)
                             .arg(allowed).arg(keep(seen, file), keep(difference.image, "diff-" + file))));
+}
+
+// The same scene a second later: the time banner, and nothing else, shows the new time.
+void TestReference::clockMovesOnScreen()
+{
+    const QSize size(640, 360);
+    XDisplay display(qEnvironmentVariable("DISPLAY"));
+    QVERIFY(display.isOpen());
+
+    QtSolar1 view;
+    stopTimers(view);
+    view.setTitle(false);
+    view.setInfo(false);
+    view.setTime(true);
+    view.setPlanet(false);
+    showSettled(view, size);
+    const QRect area(view.mapToGlobal(QPoint(0, 0)), size);
+
+    const QImage before = fixedScene(view, display).copy(area);
+    QVERIFY(!before.isNull());
+    const QString time = QtSolar1::timeText();
+    QVERIFY(QTest::qWaitFor([&time] { return QtSolar1::timeText() != time; }, 3000));
+    const QImage after = fixedScene(view, display).copy(area);
+    QVERIFY(!after.isNull());
+
+    const int bannerWidth = (45 * size.width()) / 100;
+    const int bannerHeight = size.height() / 18;
+    const QRect banner((size.width() - bannerWidth) / 2, size.height() - bannerHeight - size.height() / 40,
+                       bannerWidth, bannerHeight);
+    QVERIFY2(before.copy(banner) != after.copy(banner), "the banner still shows the earlier time");
+    QVERIFY2(withoutRect(before, banner) == withoutRect(after, banner), "more than the banner changed");
 }
 
 TELLORIN_GUI_TEST_MAIN(TestReference)

@@ -36,6 +36,8 @@ QtSolar1::QtSolar1(QWidget *parent)
     , bPlanetRandom(true)
     , bTime(true)
     , bTitle(true)
+    , iInfoPlanet(-1)
+    , iInfoHeight(-1)
 {
     pTimerPlanet = new QTimer(this);
     loadSettings();
@@ -90,6 +92,17 @@ void QtSolar1::resizeEvent(QResizeEvent *event)
     const int closeUpWidth = (closeUpHeight * 12) / 10;
     pPlanetView->move(w - w / 40 - closeUpWidth, h / 40);
     pPlanetView->resize(closeUpWidth, closeUpHeight);
+}
+
+// The panels take their frames from the palette and their fonts from the application.
+void QtSolar1::changeEvent(QEvent *event)
+{
+    QtSolar::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationFontChange) {
+        titlePanel = QImage();
+        infoPanel = QImage();
+        timePanel = QImage();
+    }
 }
 
 void QtSolar1::paintGL()
@@ -174,9 +187,12 @@ void QtSolar1::paintTitle()
 {
     const int w = width();
     const int h = height();
-    QImage banner = newPanelImage(QSize((3 * w) / 10, h / 15));
-    drawBanner(banner, tr("SOLAR SYSTEM"));
-    compositePanel(banner, QPoint((w - banner.width()) / 2, h / 40));
+    const QSize size((3 * w) / 10, h / 15);
+    if (titlePanel.size() != size) {
+        titlePanel = newPanelImage(size);
+        drawBanner(titlePanel, tr("SOLAR SYSTEM"));
+    }
+    compositePanel(titlePanel, QPoint((w - size.width()) / 2, h / 40));
 }
 
 void QtSolar1::paintInfo()
@@ -184,13 +200,18 @@ void QtSolar1::paintInfo()
     const int w = width();
     const int h = height();
     const int panelHeight = (41 * h) / 100;
-    QImage panel = newPanelImage(QSize((8 * panelHeight) / 10, panelHeight));
-    drawInfoBackground(panel);
-    if (!panel.isNull()) {
-        QPainter painter(&panel);
-        drawInfoText(&painter, panel.size(), *vPlanets.at(iPlanet));
+    const QSize size((8 * panelHeight) / 10, panelHeight);
+    if (infoPanel.size() != size || iInfoPlanet != iPlanet || iInfoHeight != h) {
+        infoPanel = newPanelImage(size);
+        drawInfoBackground(infoPanel);
+        if (!infoPanel.isNull()) {
+            QPainter painter(&infoPanel);
+            drawInfoText(&painter, size, *vPlanets.at(iPlanet));
+        }
+        iInfoPlanet = iPlanet;
+        iInfoHeight = h;
     }
-    compositePanel(panel, QPoint(w / 40, h / 40));
+    compositePanel(infoPanel, QPoint(w / 40, h / 40));
 }
 
 void QtSolar1::drawInfoText(QPainter *painter, const QSize &panel, const QvPlanetGL &body) const
@@ -243,9 +264,14 @@ void QtSolar1::paintTime()
 {
     const int w = width();
     const int h = height();
-    QImage banner = newPanelImage(QSize((45 * w) / 100, h / 18));
-    drawBanner(banner, timeText());
-    compositePanel(banner, QPoint((w - banner.width()) / 2, h - banner.height() - h / 40));
+    const QSize size((45 * w) / 100, h / 18);
+    const QString text = timeText();
+    if (timePanel.size() != size || text != sTime) {
+        timePanel = newPanelImage(size);
+        drawBanner(timePanel, text);
+        sTime = text;
+    }
+    compositePanel(timePanel, QPoint((w - size.width()) / 2, h - size.height() - h / 40));
 }
 
 QString QtSolar1::timeText()

@@ -3,6 +3,9 @@
 
 #include "render/QtSolar.h"
 
+#include <QImage>
+#include <QString>
+
 class QPainter;
 class QTimer;
 class QtSolar2;
@@ -43,6 +46,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void paintGL() override;
 
 private slots:
@@ -71,6 +75,16 @@ private:
     bool bPlanetRandom;
     bool bTime;
     bool bTitle;
+
+    // The panels as last drawn, drawn again only when what they show changes (the clock once a
+    // second): a panel drawn afresh for every frame costs its painting and, in Qt's OpenGL paint
+    // engine, a texture upload of the new image, which the same image reuses.
+    QImage titlePanel;
+    QImage infoPanel;
+    QImage timePanel;
+    int iInfoPlanet; // the featured body on infoPanel
+    int iInfoHeight; // the view height infoPanel was drawn for: it sets the fonts
+    QString sTime;   // the text on timePanel
 };
 
 #endif
