@@ -1,9 +1,33 @@
 #include "bodies/QvStarsGL.h"
 
 #include "render/QtSolar.h"
+#include "render/QvSkyBands.h"
 
 #include <QImage>
+#include <QOpenGLTexture>
 #include <qopengl.h>
+
+namespace {
+
+// Band by band, each scissored to its rows; where every pixel magnifies the texture, with its
+// plain linear minifying filter, which gives the same pixels at less cost (see QvSkyBands). The
+// texture's own filter is put back after: other views draw with the same texture.
+template <typename Draw>
+void drawInBands(const QVector<QvSkyBands::Band> &bands, const GLint *viewport, QOpenGLTexture &texture,
+                 Draw draw)
+{
+    const QOpenGLTexture::Filter own = texture.minificationFilter();
+    glEnable(GL_SCISSOR_TEST);
+    for (const QvSkyBands::Band &band : bands) {
+        glScissor(viewport[0], viewport[1] + band.y, viewport[2], band.height);
+        texture.setMinificationFilter(band.magnified ? QOpenGLTexture::Linear : own);
+        draw();
+    }
+    glDisable(GL_SCISSOR_TEST);
+    texture.setMinificationFilter(own);
+}
+
+} // namespace
 
 QvStarsGL::QvStarsGL(QtSolar *parent)
     : QvPlanetGL(parent)
@@ -23,7 +47,16 @@ void QvStarsGL::draw()
     const QVector3D eye = pSolar->getEye();
     glPushMatrix();
     glTranslatef(eye.x(), eye.y(), eye.z());
-    QvPlanetGL::draw();
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const QVector<QvSkyBands::Band> bands =
+        pTexture ? QvSkyBands::split(pSolar->getCamera(), QSize(viewport[2], viewport[3]),
+                                     QSize(pTexture->width(), pTexture->height()), iSlices)
+                 : QVector<QvSkyBands::Band>();
+    if (bands.size() > 1 || (bands.size() == 1 && bands.first().magnified))
+        drawInBands(bands, viewport, *pTexture, [this] { QvPlanetGL::draw(); });
+    else
+        QvPlanetGL::draw();
     glPopMatrix();
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_LIGHTING);

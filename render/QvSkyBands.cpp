@@ -1,0 +1,93 @@
+#include "render/QvSkyBands.h"
+
+#include "render/QvCamera.h"
+
+#include <QVector3D>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+const int kBandRows = 16;        // rows decided together [pixels]
+const int kColumnSamples = 33;   // points along a row, both ends included
+// Where a pixel is deemed to magnify: below one texel per pixel by the chord-against-arc error
+// of the facets (under 0.3% at 25 slices) and the curvature missed between the points sampled.
+const double kMagnifiedBelow = 0.95; // [texels per pixel]
+const double kPi = 3.14159265358979323846;
+} // namespace
+
+QvSkyBands::QvSkyBands(const QvCamera &camera, const QSize &viewport, const QSize &texture, int stacks)
+    : camera(camera)
+    , viewSize(viewport)
+    , textureSize(texture)
+    , iStacks(stacks)
+{
+}
+
+QVector<QvSkyBands::Band> QvSkyBands::split(const QvCamera &camera, const QSize &viewport,
+                                            const QSize &texture, int stacks)
+{
+    QVector<Band> bands;
+    if (viewport.isEmpty() || texture.isEmpty() || stacks < 1)
+        return bands;
+    const QvSkyBands sky(camera, viewport, texture, stacks);
+    for (int y = 0; y < viewport.height(); y += kBandRows) {
+        const int height = std::min(kBandRows, viewport.height() - y);
+        const bool magnified = sky.rowMagnifies(y) && sky.rowMagnifies(y + height - 1);
+        if (!bands.isEmpty() && bands.last().magnified == magnified)
+            bands.last().height += height;
+        else
+            bands.append(Band{y, height, magnified});
+    }
+    return bands;
+}
+
+// Sampled at pixel centres along the row; the frustum is 2 units wide at unit distance, and as
+// high as the view's aspect makes it (QtSolar::loadProjection).
+bool QvSkyBands::rowMagnifies(int row) const
+{
+    const double width = viewSize.width();
+    const double v = (2.0 * (row + 0.5) / viewSize.height() - 1.0) * viewSize.height() / width;
+    const QVector3D up = camera.getUp() * float(v) - camera.getBack();
+    for (int i = 0; i < kColumnSamples; ++i) {
+        const double column = i * (width - 1.0) / (kColumnSamples - 1);
+        const double u = 2.0 * (column + 0.5) / width - 1.0;
+        if (texelsPerPixel(camera.getRight() * float(u) + up) >= kMagnifiedBelow)
+            return false;
+    }
+    return true;
+}
+
+// One pixel moves the direction by 2 / width along the camera's right or up axis. Along the
+// longitude, a facet keeps the texel spacing of its ring nearer the pole across its whole
+// height, so the longitude step is scaled to that ring's radius.
+double QvSkyBands::texelsPerPixel(const QVector3D &direction) const
+{
+    const double x = direction.x();
+    const double y = direction.y();
+    const double z = direction.z();
+    const double radial = std::sqrt(x * x + y * y);
+    const double length = std::sqrt(x * x + y * y + z * z);
+    const double ringCosine = poleSideCosine(std::atan2(z, radial));
+    if (radial <= 0.0 || ringCosine <= 0.0)
+        return HUGE_VAL;
+    const double step = 2.0 / viewSize.width();
+    const double sPerRadian = textureSize.width() / (2.0 * kPi);
+    const double tPerRadian = textureSize.height() / kPi;
+    double largestSquare = 0.0;
+    for (const QVector3D &axis : {camera.getRight(), camera.getUp()}) {
+        const double ds = sPerRadian * step * (x * axis.y() - y * axis.x()) / (radial * length * ringCosine);
+        const double dt = tPerRadian * step * (radial * radial * axis.z() - z * (x * axis.x() + y * axis.y()))
+                          / (radial * length * length);
+        largestSquare = std::max(largestSquare, ds * ds + dt * dt);
+    }
+    return std::sqrt(largestSquare);
+}
+
+// The cosine of the latitude of the stack boundary on the pole side of latitude [radians]:
+// stacks divide the half-turn from pole to pole evenly; zero for a stack that ends at a pole.
+double QvSkyBands::poleSideCosine(double latitude) const
+{
+    const double stack = kPi / iStacks;
+    const double fromPole = kPi / 2.0 - std::fabs(latitude);
+    return std::sin(std::floor(fromPole / stack) * stack);
+}

@@ -1,0 +1,122 @@
+// Where the sky's texture may be drawn with a plain linear minifying filter: only rows in which
+// every pixel magnifies it. The rows found minified on screen (the bottom 42 rows of the saver's
+// settled view at 1920x1080, where a linear filter changed 68 pixels) must never be among them.
+
+#include "render/QvCamera.h"
+#include "render/QvSkyBands.h"
+
+#include <QQuaternion>
+#include <QtTest>
+
+namespace {
+
+const QSize kSky(4096, 2048); // texels of the star field
+const int kSkyStacks = 25;
+
+// The saver's view once its opening swing is over: 199 steps of -0.1 degrees about its right axis.
+QvCamera settledCamera()
+{
+    QvCamera camera;
+    const QQuaternion swing = QQuaternion::fromAxisAndAngle(camera.getRight(), -19.9f);
+    camera.setBack(swing.rotatedVector(camera.getBack()));
+    camera.setUp(swing.rotatedVector(camera.getUp()));
+    return camera;
+}
+
+// Rows [first, last] of the viewport, counted from the bottom, all in magnified bands.
+bool magnified(const QVector<QvSkyBands::Band> &bands, int first, int last)
+{
+    for (const QvSkyBands::Band &band : bands) {
+        const bool overlaps = band.y <= last && band.y + band.height > first;
+        if (overlaps && !band.magnified)
+            return false;
+    }
+    return true;
+}
+
+int magnifiedRows(const QVector<QvSkyBands::Band> &bands)
+{
+    int rows = 0;
+    for (const QvSkyBands::Band &band : bands)
+        rows += band.magnified ? band.height : 0;
+    return rows;
+}
+
+} // namespace
+
+class TestSkyBands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void bandsCoverTheViewInTurn_data();
+    void bandsCoverTheViewInTurn();
+    void settledSaverViewMagnifiesAboveItsBottomRows();
+    void smallViewMinifiesEverywhere();
+    void rowsThroughAPoleAreNotMagnified();
+    void nothingToSplitWithoutTextureOrView();
+};
+
+void TestSkyBands::bandsCoverTheViewInTurn_data()
+{
+    QTest::addColumn<QSize>("viewport");
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+    QTest::newRow("3840x2160") << QSize(3840, 2160);
+    QTest::newRow("1280x1024") << QSize(1280, 1024);
+    QTest::newRow("640x361") << QSize(640, 361);
+}
+
+void TestSkyBands::bandsCoverTheViewInTurn()
+{
+    QFETCH(QSize, viewport);
+    const QVector<QvSkyBands::Band> bands = QvSkyBands::split(settledCamera(), viewport, kSky, kSkyStacks);
+    QVERIFY(!bands.isEmpty());
+    int next = 0;
+    for (int i = 0; i < bands.size(); ++i) {
+        QCOMPARE(bands.at(i).y, next);
+        QVERIFY(bands.at(i).height > 0);
+        if (i > 0)
+            QVERIFY(bands.at(i).magnified != bands.at(i - 1).magnified);
+        next += bands.at(i).height;
+    }
+    QCOMPARE(next, viewport.height());
+}
+
+void TestSkyBands::settledSaverViewMagnifiesAboveItsBottomRows()
+{
+    const QSize viewport(1920, 1080);
+    const QVector<QvSkyBands::Band> bands = QvSkyBands::split(settledCamera(), viewport, kSky, kSkyStacks);
+    QVERIFY(!magnified(bands, 0, 41));
+    QVERIFY(magnified(bands, viewport.height() - 1, viewport.height() - 1));
+    QVERIFY2(magnifiedRows(bands) > viewport.height() / 2, "the upper rows magnify the sky by 1.1 or more");
+}
+
+// 640 pixels across 90 degrees against 4096 texels across 360: 1.6 texels per pixel at best.
+void TestSkyBands::smallViewMinifiesEverywhere()
+{
+    const QVector<QvSkyBands::Band> bands =
+        QvSkyBands::split(settledCamera(), QSize(640, 360), kSky, kSkyStacks);
+    QCOMPARE(bands.size(), 1);
+    QVERIFY(!bands.first().magnified);
+}
+
+// Near a pole the longitude squeezes the whole width of the texture into a point.
+void TestSkyBands::rowsThroughAPoleAreNotMagnified()
+{
+    QvCamera camera;
+    camera.setBack(QVector3D(0.0f, 0.0f, 1.0f));  // looking straight down at the -Z pole
+    camera.setRight(QVector3D(0.0f, 1.0f, 0.0f));
+    camera.setUp(QVector3D(-1.0f, 0.0f, 0.0f));
+    const QSize viewport(3840, 2160);
+    const QVector<QvSkyBands::Band> bands = QvSkyBands::split(camera, viewport, kSky, kSkyStacks);
+    QVERIFY(!magnified(bands, viewport.height() / 2 - 1, viewport.height() / 2));
+}
+
+void TestSkyBands::nothingToSplitWithoutTextureOrView()
+{
+    QVERIFY(QvSkyBands::split(settledCamera(), QSize(1920, 1080), QSize(), kSkyStacks).isEmpty());
+    QVERIFY(QvSkyBands::split(settledCamera(), QSize(0, 1080), kSky, kSkyStacks).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestSkyBands)
+#include "tst_skybands.moc"
