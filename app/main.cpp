@@ -2,6 +2,7 @@
 #include "app/Qt1.h"
 #include "app/Qt2.h"
 #include "app/SignalQuitter.h"
+#include "render/QvTextureStore.h"
 #include "settings/QtDialogSettings.h"
 
 #include <QApplication>
@@ -43,9 +44,14 @@ int refuse(const char *message)
 int main(int argc, char *argv[])
 {
     Q_INIT_RESOURCE(textures);
+    // One set of textures for every view of every window (see QvTextureStore).
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     const LaunchMode mode = LaunchMode::fromArguments(QCoreApplication::arguments(),
                                                       qEnvironmentVariable("XSCREENSAVER_WINDOW"));
+    // Every mode but the usage line shows the scene: its images are read beside the start-up.
+    if (mode.getKind() != LaunchMode::Usage)
+        QvTextureStore::prefetch(QStringLiteral(":/texture"));
 #ifdef Q_OS_UNIX
     // Before any window: a signal that comes while they are built ends the run once it starts.
     const SignalQuitter signalQuitter;

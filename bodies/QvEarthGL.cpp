@@ -1,7 +1,5 @@
 #include "bodies/QvEarthGL.h"
 
-#include <QImage>
-
 QvEarthGL::QvEarthGL(QtSolar *parent)
     : QvPlanetGL(parent)
 {
@@ -22,5 +20,5 @@ QvEarthGL::QvEarthGL(QtSolar *parent)
 
 void QvEarthGL::loadTexture()
 {
-    setTexture(QImage(QStringLiteral(":/texture/earth.jpg")));
+    setTextureFile(QStringLiteral(":/texture/earth.jpg"));
 }

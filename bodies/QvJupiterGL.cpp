@@ -1,7 +1,5 @@
 #include "bodies/QvJupiterGL.h"
 
-#include <QImage>
-
 QvJupiterGL::QvJupiterGL(QtSolar *parent)
     : QvPlanetGL(parent)
 {
@@ -22,5 +20,5 @@ QvJupiterGL::QvJupiterGL(QtSolar *parent)
 
 void QvJupiterGL::loadTexture()
 {
-    setTexture(QImage(QStringLiteral(":/texture/jupiter.jpg")));
+    setTextureFile(QStringLiteral(":/texture/jupiter.jpg"));
 }

@@ -1,7 +1,5 @@
 #include "bodies/QvMarsGL.h"
 
-#include <QImage>
-
 QvMarsGL::QvMarsGL(QtSolar *parent)
     : QvPlanetGL(parent)
 {
@@ -22,5 +20,5 @@ QvMarsGL::QvMarsGL(QtSolar *parent)
 
 void QvMarsGL::loadTexture()
 {
-    setTexture(QImage(QStringLiteral(":/texture/mars.jpg")));
+    setTextureFile(QStringLiteral(":/texture/mars.jpg"));
 }

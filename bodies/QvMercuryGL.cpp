@@ -1,7 +1,5 @@
 #include "bodies/QvMercuryGL.h"
 
-#include <QImage>
-
 QvMercuryGL::QvMercuryGL(QtSolar *parent)
     : QvPlanetGL(parent)
 {
@@ -22,5 +20,5 @@ QvMercuryGL::QvMercuryGL(QtSolar *parent)
 
 void QvMercuryGL::loadTexture()
 {
-    setTexture(QImage(QStringLiteral(":/texture/mercury.jpg")));
+    setTextureFile(QStringLiteral(":/texture/mercury.jpg"));
 }

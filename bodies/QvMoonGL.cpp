@@ -2,8 +2,6 @@
 
 #include "bodies/QvOrbitGL.h"
 
-#include <QImage>
-
 namespace {
 // Display distance from the Earth [scene units]: 1000 x the true distance would put the Moon
 // inside the Earth's sphere.
@@ -32,5 +30,5 @@ QvMoonGL::QvMoonGL(QtSolar *parent, QvPlanetGL *planet)
 
 void QvMoonGL::loadTexture()
 {
-    setTexture(QImage(QStringLiteral(":/texture/moon.jpg")), kOrbitRadius);
+    setTextureFile(QStringLiteral(":/texture/moon.jpg"), kOrbitRadius);
 }

@@ -1,7 +1,5 @@
 #include "bodies/QvNeptuneGL.h"
 
-#include <QImage>
-
 QvNeptuneGL::QvNeptuneGL(QtSolar *parent)
     : QvPlanetGL(parent)
 {
@@ -22,5 +20,5 @@ QvNeptuneGL::QvNeptuneGL(QtSolar *parent)
 
 void QvNeptuneGL::loadTexture()
 {
-    setTexture(QImage(QStringLiteral(":/texture/neptune.jpg")));
+    setTextureFile(QStringLiteral(":/texture/neptune.jpg"));
 }

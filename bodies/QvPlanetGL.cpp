@@ -18,6 +18,8 @@ const float kAngleSpan = 360.0f;       // [degrees]
 const float kStepScale = 300.0f;       // orbit step [degrees] = this / period [days]
 const float kCameraDistance = 2.9f;    // close-up eye distance [display radii]
 const float kScenePerAu = 1000.0f;     // [scene units per AU]
+// GLU's sphere puts t = 0 at the -Z pole: flipped upside down, the image's top row lands at +Z.
+const Qt::Orientations kSphereFlip = Qt::Vertical;
 
 // Angles that grew without bound in single precision would lose each step to rounding after
 // about 2^24 steps (every body stops; speeds drift within a day). fmod is exact, so the reduced
@@ -32,7 +34,6 @@ float reducedAngle(const float &angle)
 QvPlanetGL::QvPlanetGL(QtSolar *parent)
     : QObject(parent)
     , pQuadric(gluNewQuadric())
-    , pTexture(nullptr)
     , dPi(3.14159265359)
     , pWidget(parent)
     , bSpin(true)
@@ -69,7 +70,7 @@ QvPlanetGL::~QvPlanetGL()
     pWidget->makeCurrent();
     gluDeleteQuadric(pQuadric);
     delete pOrbit;
-    delete pTexture;
+    pTexture.reset();
 }
 
 void QvPlanetGL::draw()
@@ -113,12 +114,22 @@ void QvPlanetGL::setTexture(const QImage &image)
 
 void QvPlanetGL::setTexture(const QImage &image, const float &orbitRadius)
 {
-    delete pTexture;
-    pTexture = nullptr;
-    if (!image.isNull()) {
-        // GLU's sphere puts t = 0 at the -Z pole: flipped, the image's top row lands at +Z.
-        pTexture = new QOpenGLTexture(image.mirrored(false, true), QOpenGLTexture::GenerateMipMaps);
-    }
+    adoptTexture(QvTextureStore::fromImage(image, kSphereFlip), orbitRadius);
+}
+
+void QvPlanetGL::setTextureFile(const QString &path)
+{
+    setTextureFile(path, float(kScenePerAu * dDistance));
+}
+
+void QvPlanetGL::setTextureFile(const QString &path, const float &orbitRadius)
+{
+    adoptTexture(QvTextureStore::fromFile(path, kSphereFlip), orbitRadius);
+}
+
+void QvPlanetGL::adoptTexture(const QvTextureStore::Texture &texture, const float &orbitRadius)
+{
+    pTexture = texture;
     fOrbitRadius = orbitRadius;
     pOrbit->setRadius(fOrbitRadius);
 }
@@ -165,7 +176,7 @@ float QvPlanetGL::getOrbitAngle() const { return fOrbitAngle; }
 float QvPlanetGL::getSpinAngle() const { return fSpinAngle; }
 float QvPlanetGL::getSpinSpeed() const { return fSpinSpeed; }
 int QvPlanetGL::getSlices() const { return iSlices; }
-bool QvPlanetGL::hasTexture() const { return pTexture != nullptr; }
+bool QvPlanetGL::hasTexture() const { return !pTexture.isNull(); }
 
 QVector3D QvPlanetGL::orbitOffset() const
 {

@@ -1,12 +1,13 @@
 #ifndef QVPLANETGL_H
 #define QVPLANETGL_H
 
+#include "render/QvTextureStore.h"
+
 #include <QObject>
 #include <QVector3D>
 
 struct GLUquadric;
 class QImage;
-class QOpenGLTexture;
 class QOpenGLWidget;
 class QtSolar;
 class QvCamera;
@@ -38,6 +39,9 @@ public:
     // all the same. Needs the view's context current.
     void setTexture(const QImage &image);
     void setTexture(const QImage &image, const float &orbitRadius);
+    // The same with the image of a file, whose texture every view of the process shares.
+    void setTextureFile(const QString &path);
+    void setTextureFile(const QString &path, const float &orbitRadius);
 
     // Looks at the body from the Sun's side, +Z up, from 2.9 display radii away.
     void aimCamera(QvCamera &camera) const;
@@ -72,9 +76,10 @@ protected:
     // The point of the circle at the current orbit angle, tilted by the inclination, relative to
     // the circle's centre.
     QVector3D orbitOffset() const;
+    void adoptTexture(const QvTextureStore::Texture &texture, const float &orbitRadius);
 
     GLUquadric *pQuadric;
-    QOpenGLTexture *pTexture; // owned; null until an image was read
+    QvTextureStore::Texture pTexture; // null until an image was read
     const double dPi;         // 12 digits, as the data were tuned with; not full-precision pi
     QOpenGLWidget *pWidget;   // the view whose context owns the GL objects; not owned
 

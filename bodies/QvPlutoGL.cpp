@@ -2,8 +2,6 @@
 
 #include "bodies/QvOrbitGL.h"
 
-#include <QImage>
-
 QvPlutoGL::QvPlutoGL(QtSolar *parent)
     : QvPlanetGL(parent)
 {
@@ -26,5 +24,5 @@ QvPlutoGL::QvPlutoGL(QtSolar *parent)
 
 void QvPlutoGL::loadTexture()
 {
-    setTexture(QImage(QStringLiteral(":/texture/pluto.jpg")));
+    setTextureFile(QStringLiteral(":/texture/pluto.jpg"));
 }

@@ -13,6 +13,8 @@ const float kInnerS = 0.0f;         // texture s on the inner edge
 const float kOuterS = 1.0f;         // texture s on the outer edge
 const float kDefaultInner = 1.0f;   // [scene units] until the owner sizes the ring
 const float kDefaultOuter = 2.0f;
+// Half a turn: s = 0 (the inner edge) then samples the image's right-hand column.
+const Qt::Orientations kRingFlip = Qt::Horizontal | Qt::Vertical;
 } // namespace
 
 QvRingGL::QvRingGL(QtSolar *parent)
@@ -20,7 +22,6 @@ QvRingGL::QvRingGL(QtSolar *parent)
     , dPi(3.14159265359)
     , fInnerRadius(kDefaultInner)
     , fOuterRadius(kDefaultOuter)
-    , pTexture(nullptr)
     , pWidget(parent)
 {
     generateEdge(vInner, fInnerRadius);
@@ -30,7 +31,7 @@ QvRingGL::QvRingGL(QtSolar *parent)
 QvRingGL::~QvRingGL()
 {
     pWidget->makeCurrent();
-    delete pTexture;
+    pTexture.reset();
 }
 
 void QvRingGL::setInnerRadius(const float &radius)
@@ -47,12 +48,12 @@ void QvRingGL::setOuterRadius(const float &radius)
 
 void QvRingGL::setTexture(const QImage &image)
 {
-    delete pTexture;
-    pTexture = nullptr;
-    if (image.isNull())
-        return;
-    // Half a turn: s = 0 (the inner edge) then samples the image's right-hand column.
-    pTexture = new QOpenGLTexture(image.mirrored(true, true), QOpenGLTexture::GenerateMipMaps);
+    pTexture = QvTextureStore::fromImage(image, kRingFlip);
+}
+
+void QvRingGL::setTextureFile(const QString &path)
+{
+    pTexture = QvTextureStore::fromFile(path, kRingFlip);
 }
 
 void QvRingGL::draw()
@@ -70,7 +71,7 @@ float QvRingGL::getInnerRadius() const { return fInnerRadius; }
 float QvRingGL::getOuterRadius() const { return fOuterRadius; }
 const QVector<QVector2D> &QvRingGL::getInner() const { return vInner; }
 const QVector<QVector2D> &QvRingGL::getOuter() const { return vOuter; }
-bool QvRingGL::hasTexture() const { return pTexture != nullptr; }
+bool QvRingGL::hasTexture() const { return !pTexture.isNull(); }
 
 void QvRingGL::generateEdge(QVector<QVector2D> &edge, const float &radius) const
 {

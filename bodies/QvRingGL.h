@@ -1,12 +1,13 @@
 #ifndef QVRINGGL_H
 #define QVRINGGL_H
 
+#include "render/QvTextureStore.h"
+
 #include <QObject>
 #include <QVector2D>
 #include <QVector>
 
 class QImage;
-class QOpenGLTexture;
 class QOpenGLWidget;
 class QtSolar;
 
@@ -25,6 +26,8 @@ public:
     // The strip's inner edge takes the image's right-hand column, the outer edge its left-hand
     // one; its height wraps once around the ring.
     void setTexture(const QImage &image);
+    // The same with the image of a file, whose texture every view of the process shares.
+    void setTextureFile(const QString &path);
     void draw();
 
     float getInnerRadius() const;
@@ -40,7 +43,7 @@ private:
     const double dPi;         // the 12-digit value every body uses for angles
     float fInnerRadius;       // [scene units]
     float fOuterRadius;       // [scene units]
-    QOpenGLTexture *pTexture; // owned; null until an image was read
+    QvTextureStore::Texture pTexture; // null until an image was read
     QVector<QVector2D> vInner;
     QVector<QVector2D> vOuter;
     QOpenGLWidget *pWidget; // the view whose context owns the texture; not owned

@@ -2,7 +2,6 @@
 
 #include "bodies/QvRingGL.h"
 
-#include <QImage>
 #include <qopengl.h>
 
 namespace {
@@ -54,8 +53,8 @@ void QvSaturnGL::draw()
 
 void QvSaturnGL::loadTexture()
 {
-    setTexture(QImage(QStringLiteral(":/texture/saturn.jpg")));
-    pRing->setTexture(QImage(QStringLiteral(":/texture/saturnring.jpg")));
+    setTextureFile(QStringLiteral(":/texture/saturn.jpg"));
+    pRing->setTextureFile(QStringLiteral(":/texture/saturnring.jpg"));
 }
 
 QvRingGL *QvSaturnGL::getRing() const { return pRing; }

@@ -3,7 +3,6 @@
 #include "render/QtSolar.h"
 #include "render/QvSkyBands.h"
 
-#include <QImage>
 #include <QOpenGLTexture>
 #include <qopengl.h>
 
@@ -64,5 +63,5 @@ void QvStarsGL::draw()
 
 void QvStarsGL::loadTexture()
 {
-    setTexture(QImage(QStringLiteral(":/texture/starfield.png")));
+    setTextureFile(QStringLiteral(":/texture/starfield.png"));
 }

@@ -1,6 +1,5 @@
 #include "bodies/QvSunGL.h"
 
-#include <QImage>
 #include <qopengl.h>
 
 QvSunGL::QvSunGL(QtSolar *parent)
@@ -24,5 +23,5 @@ void QvSunGL::draw()
 
 void QvSunGL::loadTexture()
 {
-    setTexture(QImage(QStringLiteral(":/texture/sun.jpg")));
+    setTextureFile(QStringLiteral(":/texture/sun.jpg"));
 }

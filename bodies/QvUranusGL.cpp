@@ -1,7 +1,5 @@
 #include "bodies/QvUranusGL.h"
 
-#include <QImage>
-
 QvUranusGL::QvUranusGL(QtSolar *parent)
     : QvPlanetGL(parent)
 {
@@ -22,5 +20,5 @@ QvUranusGL::QvUranusGL(QtSolar *parent)
 
 void QvUranusGL::loadTexture()
 {
-    setTexture(QImage(QStringLiteral(":/texture/uranus.jpg")));
+    setTextureFile(QStringLiteral(":/texture/uranus.jpg"));
 }

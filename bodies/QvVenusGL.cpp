@@ -1,7 +1,5 @@
 #include "bodies/QvVenusGL.h"
 
-#include <QImage>
-
 QvVenusGL::QvVenusGL(QtSolar *parent)
     : QvPlanetGL(parent)
 {
@@ -22,5 +20,5 @@ QvVenusGL::QvVenusGL(QtSolar *parent)
 
 void QvVenusGL::loadTexture()
 {
-    setTexture(QImage(QStringLiteral(":/texture/venus.jpg")));
+    setTextureFile(QStringLiteral(":/texture/venus.jpg"));
 }

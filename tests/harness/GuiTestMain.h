@@ -11,6 +11,7 @@
 // The main() of an in-process GUI test: starts a private one-screen Xvfb (1920x1080, 96 dpi,
 // GLX through Mesa's llvmpipe) before the QApplication exists, points Qt's xcb platform at it,
 // registers the texture resources (the library is static, so nothing else pulls them in),
+// shares OpenGL objects between all contexts as the program does,
 // runs the test class and stops the server at the end.
 //
 //     TELLORIN_GUI_TEST_MAIN(TestView)
@@ -26,6 +27,7 @@
         qputenv("DISPLAY", server.display().toLocal8Bit());                              \
         qputenv("QT_QPA_PLATFORM", "xcb");                                               \
         Q_INIT_RESOURCE(textures);                                                       \
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                      \
         QApplication application(argc, argv);                                            \
         TestClass test;                                                                  \
         QTEST_SET_MAIN_SOURCE_PATH                                                       \

@@ -1,0 +1,63 @@
+#ifndef QVTEXTURESTORE_H
+#define QVTEXTURESTORE_H
+
+#include <QHash>
+#include <QOffscreenSurface>
+#include <QPair>
+#include <QSharedPointer>
+#include <QString>
+#include <QWeakPointer>
+
+class QImage;
+class QOpenGLContext;
+class QOpenGLTexture;
+class QSurface;
+
+// Textures for the bodies: the image mirrored as the geometry needs it, mipmapped, all other
+// sampling settings at the texture class's defaults.
+//
+// A texture read from a file is made once per process and shared by every view: each view of
+// every window would otherwise decode and upload the same thirteen images (the sky alone costs
+// about half a second and 45 MB a copy). Shared textures are made in Qt's application-wide share
+// context, which outlives every view, so a texture stays valid whichever view asked for it first
+// and whichever lets it go last. The store lives as long as one of its textures is held.
+class QvTextureStore
+{
+public:
+    using Texture = QSharedPointer<QOpenGLTexture>;
+
+    // A texture of the current context's share group alone; null for a null image.
+    static Texture fromImage(const QImage &image, const Qt::Orientations &flips);
+
+    // The shared texture of the image at path; null if it cannot be read. Without an
+    // application-wide share context (Qt::AA_ShareOpenGLContexts unset) every call makes a
+    // texture of the current context's own.
+    static Texture fromFile(const QString &path, const Qt::Orientations &flips);
+
+    // Starts reading every image in folder on worker threads, the largest first, so that
+    // decoding overlaps the start-up of the windows; fromFile takes an image read this way
+    // instead of reading the file again. Each is taken once, by the first fromFile of its path.
+    static void prefetch(const QString &folder);
+
+private:
+    using Key = QPair<QString, int>;
+
+    explicit QvTextureStore(QOpenGLContext *shareContext);
+
+    Texture texture(const Key &key, const QSharedPointer<QvTextureStore> &self);
+    void release(const Key &key, QOpenGLTexture *texture);
+
+    static QImage readImage(const QString &path);
+    static QImage takeImage(const QString &path);
+    static QOpenGLTexture *newTexture(QImage image, const Qt::Orientations &flips);
+
+    // Runs work with the share context current, then gives the thread its context back.
+    template <typename Work>
+    void inShareContext(Work work);
+
+    QOpenGLContext *pShareContext; // Qt's; not owned
+    QOffscreenSurface surface;     // the share context is made current on it
+    QHash<Key, QWeakPointer<QOpenGLTexture>> textures;
+};
+
+#endif

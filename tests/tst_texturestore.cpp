@@ -1,0 +1,198 @@
+// Shared textures in real OpenGL contexts (Mesa's llvmpipe on a private Xvfb), with every context
+// of the process sharing objects as the program sets it up: one texture per file and flip, its
+// texels read back with glGetTexImage; valid in another view after the view that asked for it
+// first is gone; released from any context, or none, without disturbing the context current then.
+
+#include "harness/GuiTestMain.h"
+#include "render/QvTextureStore.h"
+
+#include <QImage>
+#include <QOpenGLContext>
+#include <QOpenGLTexture>
+#include <QOpenGLWidget>
+#include <QPainter>
+#include <QScopedPointer>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <qopengl.h>
+
+namespace {
+
+const QSize kImageSize(8, 4);
+
+// Quarters: red top left, green top right, blue bottom left, white bottom right.
+QImage quarteredImage()
+{
+    QImage image(kImageSize, QImage::Format_RGB32);
+    QPainter painter(&image);
+    const int w = kImageSize.width() / 2;
+    const int h = kImageSize.height() / 2;
+    painter.fillRect(0, 0, w, h, Qt::red);
+    painter.fillRect(w, 0, w, h, Qt::green);
+    painter.fillRect(0, h, w, h, Qt::blue);
+    painter.fillRect(w, h, w, h, Qt::white);
+    return image;
+}
+
+// The first texel of the texture's first row (what GL samples at s = 0, t = 0) and the last of
+// that row, read back from level 0 in the current context.
+QPair<QColor, QColor> firstRowEnds(QOpenGLTexture &texture)
+{
+    QVector<uchar> texels(kImageSize.width() * kImageSize.height() * 4);
+    texture.bind();
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    const auto at = [&](int x) {
+        const uchar *texel = texels.constData() + 4 * x;
+        return QColor(texel[0], texel[1], texel[2]);
+    };
+    return qMakePair(at(0), at(kImageSize.width() - 1));
+}
+
+QStringList gWarnings;
+
+void noteWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        gWarnings.append(message);
+}
+
+} // namespace
+
+class TestTextureStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void oneTexturePerFileAndFlip();
+    void imagesAreNotShared();
+    void unreadableFileGivesNoTexture();
+    void outlivesTheViewThatAskedFirst();
+    void releasedWithoutAContextCurrent();
+
+private:
+    QOpenGLWidget *newView();
+
+    QTemporaryDir folder;
+    QString sPath;
+    QVector<QOpenGLWidget *> views;
+};
+
+void TestTextureStore::initTestCase()
+{
+    QVERIFY(QOpenGLContext::globalShareContext());
+    QVERIFY(folder.isValid());
+    sPath = folder.filePath(QStringLiteral("quarters.png"));
+    QVERIFY(quarteredImage().save(sPath));
+}
+
+void TestTextureStore::init()
+{
+    gWarnings.clear();
+    qInstallMessageHandler(noteWarnings);
+}
+
+void TestTextureStore::cleanup()
+{
+    qInstallMessageHandler(nullptr);
+    qDeleteAll(views);
+    views.clear();
+    QVERIFY2(gWarnings.isEmpty(), qPrintable(gWarnings.join('\n')));
+}
+
+// A small top-level OpenGL view with its context made and current.
+QOpenGLWidget *TestTextureStore::newView()
+{
+    auto *view = new QOpenGLWidget;
+    views.append(view);
+    view->resize(32, 32);
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view) || !view->context())
+        return nullptr;
+    view->makeCurrent();
+    return view;
+}
+
+void TestTextureStore::oneTexturePerFileAndFlip()
+{
+    QOpenGLWidget *view = newView();
+    QVERIFY(view);
+    const QvTextureStore::Texture upsideDown = QvTextureStore::fromFile(sPath, Qt::Vertical);
+    const QvTextureStore::Texture again = QvTextureStore::fromFile(sPath, Qt::Vertical);
+    const QvTextureStore::Texture halfTurn = QvTextureStore::fromFile(sPath, Qt::Horizontal | Qt::Vertical);
+    QVERIFY(upsideDown);
+    QCOMPARE(again.data(), upsideDown.data());
+    QVERIFY(halfTurn && halfTurn.data() != upsideDown.data());
+
+    // Upside down, the image's bottom row comes first; turned half round, also right to left.
+    QCOMPARE(firstRowEnds(*upsideDown), qMakePair(QColor(Qt::blue), QColor(Qt::white)));
+    QCOMPARE(firstRowEnds(*halfTurn), qMakePair(QColor(Qt::white), QColor(Qt::blue)));
+    QCOMPARE(glGetError(), GLenum(GL_NO_ERROR));
+    QCOMPARE(QOpenGLContext::currentContext(), view->context());
+}
+
+void TestTextureStore::imagesAreNotShared()
+{
+    QVERIFY(newView());
+    const QImage image = quarteredImage();
+    const QvTextureStore::Texture first = QvTextureStore::fromImage(image, Qt::Vertical);
+    const QvTextureStore::Texture second = QvTextureStore::fromImage(image, Qt::Vertical);
+    QVERIFY(first && second && first.data() != second.data());
+    QCOMPARE(firstRowEnds(*second), qMakePair(QColor(Qt::blue), QColor(Qt::white)));
+    QVERIFY(!QvTextureStore::fromImage(QImage(), Qt::Vertical));
+}
+
+void TestTextureStore::unreadableFileGivesNoTexture()
+{
+    QVERIFY(newView());
+    QVERIFY(!QvTextureStore::fromFile(folder.filePath(QStringLiteral("no-such-image.png")), Qt::Vertical));
+}
+
+void TestTextureStore::outlivesTheViewThatAskedFirst()
+{
+    QOpenGLWidget *first = newView();
+    QVERIFY(first);
+    QvTextureStore::Texture texture = QvTextureStore::fromFile(sPath, Qt::Vertical);
+    QVERIFY(texture);
+    first->doneCurrent();
+    views.removeOne(first);
+    delete first;
+
+    QOpenGLWidget *second = newView();
+    QVERIFY(second);
+    QCOMPARE(QvTextureStore::fromFile(sPath, Qt::Vertical).data(), texture.data());
+    QCOMPARE(firstRowEnds(*texture), qMakePair(QColor(Qt::blue), QColor(Qt::white)));
+    QCOMPARE(glGetError(), GLenum(GL_NO_ERROR));
+
+    // The last holder lets it go; the view drawing then keeps its context and surface.
+    QSurface *surface = QOpenGLContext::currentContext()->surface();
+    texture.reset();
+    QCOMPARE(QOpenGLContext::currentContext(), second->context());
+    QCOMPARE(QOpenGLContext::currentContext()->surface(), surface);
+}
+
+void TestTextureStore::releasedWithoutAContextCurrent()
+{
+    const QString path = folder.filePath(QStringLiteral("changing.png"));
+    QVERIFY(quarteredImage().save(path));
+    QOpenGLWidget *view = newView();
+    QVERIFY(view);
+    QvTextureStore::Texture texture = QvTextureStore::fromFile(path, Qt::Vertical);
+    QVERIFY(texture);
+    view->doneCurrent();
+    texture.reset();
+    QVERIFY(!QOpenGLContext::currentContext());
+
+    // Released, it is read afresh the next time: a changed file shows.
+    QVERIFY(quarteredImage().mirrored(true, false).save(path));
+    view->makeCurrent();
+    texture = QvTextureStore::fromFile(path, Qt::Vertical);
+    QCOMPARE(firstRowEnds(*texture), qMakePair(QColor(Qt::white), QColor(Qt::blue)));
+    texture.reset();
+}
+
+TELLORIN_GUI_TEST_MAIN(TestTextureStore)
+#include "tst_texturestore.moc"
