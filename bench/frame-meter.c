@@ -10,6 +10,10 @@
  * and an OpenGL program on Xvfb's software GLX puts each finished frame on the screen with one
  * such request. So a count of reports is a count of frames on screen, whichever toolkit drew.
  *
+ * The screen is read back through shared memory (MIT-SHM): a plain XGetImage of 1920x1080 sends
+ * 8 MB down the socket and held the server, and with it the measured program, for 200 to 400 ms
+ * on a loaded two-core machine, which the first frame's time then included.
+ *
  * The first frame is the first report after which the screen differs from what it was before
  * the program started in at least 1% of its pixels, and not in a single colour: a program that
  * only clears its window to black on start-up has not shown a frame yet.
@@ -32,6 +36,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/Xdamage.h>
 
 #include <errno.h>
@@ -40,6 +45,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -64,7 +71,9 @@ struct Screen
     Window root;
     int width;
     int height;
-    XImage *before; /* the screen before the program started */
+    XImage *before;  /* the screen before the program started */
+    XImage *current; /* the screen now, read into shared memory */
+    XShmSegmentInfo segment;
 };
 
 struct Sample
@@ -132,10 +141,31 @@ static int parseOptions(int argc, char **argv, struct Options *options)
     return 0;
 }
 
-static XImage *grabScreen(const struct Screen *screen)
+/* The image that grabScreen fills, in a shared memory segment the server writes into. */
+static int attachScreenImage(struct Screen *screen)
 {
-    return XGetImage(screen->display, screen->root, 0, 0, (unsigned)screen->width,
-                     (unsigned)screen->height, AllPlanes, ZPixmap);
+    const int number = DefaultScreen(screen->display);
+    screen->current = XShmCreateImage(screen->display, DefaultVisual(screen->display, number),
+                                      (unsigned)DefaultDepth(screen->display, number), ZPixmap, NULL,
+                                      &screen->segment, (unsigned)screen->width, (unsigned)screen->height);
+    if (!screen->current)
+        return 0;
+    screen->segment.shmid = shmget(IPC_PRIVATE, (size_t)screen->current->bytes_per_line * screen->current->height,
+                                   IPC_CREAT | 0600);
+    if (screen->segment.shmid < 0)
+        return 0;
+    screen->segment.shmaddr = screen->current->data = shmat(screen->segment.shmid, NULL, 0);
+    /* Removed now, it goes away with the last process detached, however this one ends. */
+    shmctl(screen->segment.shmid, IPC_RMID, NULL);
+    if (screen->segment.shmaddr == (char *)-1)
+        return 0;
+    screen->segment.readOnly = False;
+    return XShmAttach(screen->display, &screen->segment);
+}
+
+static int grabScreen(struct Screen *screen)
+{
+    return XShmGetImage(screen->display, screen->root, screen->current, 0, 0, AllPlanes);
 }
 
 static unsigned long pixelAt(const XImage *image, int x, int y)
@@ -146,11 +176,11 @@ static unsigned long pixelAt(const XImage *image, int x, int y)
 }
 
 /* True once the screen shows something other than the start-up picture or a plain clear. */
-static int showsAFrame(const struct Screen *screen)
+static int showsAFrame(struct Screen *screen)
 {
-    XImage *current = grabScreen(screen);
-    if (!current)
+    if (!grabScreen(screen))
         return 0;
+    const XImage *current = screen->current;
     long changed = 0;
     int colours = 0;
     unsigned long firstColour = 0;
@@ -168,7 +198,6 @@ static int showsAFrame(const struct Screen *screen)
             ++changed;
         }
     }
-    XDestroyImage(current);
     const long pixels = (long)screen->width * screen->height;
     return colours > 1 && (double)changed >= kFrameChangedShare * (double)pixels;
 }
@@ -298,7 +327,11 @@ int main(int argc, char **argv)
     screen.root = DefaultRootWindow(screen.display);
     screen.width = DisplayWidth(screen.display, DefaultScreen(screen.display));
     screen.height = DisplayHeight(screen.display, DefaultScreen(screen.display));
-    screen.before = grabScreen(&screen);
+    if (!XShmQueryExtension(screen.display) || !attachScreenImage(&screen) || !grabScreen(&screen)) {
+        fprintf(stderr, "frame-meter: cannot read the screen back through MIT-SHM\n");
+        return 2;
+    }
+    screen.before = XSubImage(screen.current, 0, 0, (unsigned)screen.width, (unsigned)screen.height);
     XDamageCreate(screen.display, screen.root, XDamageReportRawRectangles);
     XSync(screen.display, False);
 
@@ -386,6 +419,9 @@ int main(int argc, char **argv)
            cpu / seconds, frames ? cpu * 1000.0 / (double)frames : 0.0, median(rss, rssCount),
            atEnd.peakMb, frames, seconds);
     XDestroyImage(screen.before);
+    XShmDetach(screen.display, &screen.segment);
+    XDestroyImage(screen.current);
+    shmdt(screen.segment.shmaddr);
     XCloseDisplay(screen.display);
     return 0;
 }

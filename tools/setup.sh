@@ -15,6 +15,7 @@ libxss-dev
 libx11-dev
 libxtst-dev
 libxdamage-dev
+libxext-dev
 libxfixes-dev
 xvfb
 xauth
