@@ -140,10 +140,12 @@ void QtSolar::initializeGL()
     glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
     glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
     pMaterial->apply();
-    pStars->loadTexture();
+    // The sky's image takes by far the longest to read: asked for last, it is still being read
+    // (see QvTextureStore::prefetch) while the bodies' textures are made.
     for (const QSharedPointer<QvPlanetGL> &planet : qAsConst(vPlanets))
         planet->loadTexture();
     pMoon->loadTexture();
+    pStars->loadTexture();
 }
 
 void QtSolar::resizeGL(int w, int h)
