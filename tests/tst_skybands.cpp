@@ -1,12 +1,22 @@
 // Where the sky's texture may be drawn with a plain linear minifying filter: only rows in which
 // every pixel magnifies it. The rows found minified on screen (the bottom 42 rows of the saver's
-// settled view at 1920x1080, where a linear filter changed 68 pixels) must never be among them.
+// settled view at 1920x1080, where a linear filter changed 68 pixels) must never be among them,
+// and in the rows that are, the star field drawn both ways on the real rasterizer is the same.
 
+#include "harness/GuiTestMain.h"
 #include "render/QvCamera.h"
 #include "render/QvSkyBands.h"
 
+#include <QImage>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLTexture>
 #include <QQuaternion>
+#include <QScopedPointer>
 #include <QtTest>
+#include <qopengl.h>
+#include <GL/glu.h>
 
 namespace {
 
@@ -34,6 +44,39 @@ bool magnified(const QVector<QvSkyBands::Band> &bands, int first, int last)
     return true;
 }
 
+// The sky as the views draw it, seen from its centre: GLU's sphere of 25 stacks and slices under
+// QtSolar's projection, turned by spin [degrees] about Z. Rows top-down, as images count them.
+QImage skyFrame(QOpenGLTexture &texture, const QvCamera &camera, const QSize &size, float spin)
+{
+    QOpenGLFramebufferObject target(size, QOpenGLFramebufferObject::CombinedDepthStencil);
+    target.bind();
+    glViewport(0, 0, size.width(), size.height());
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_TEXTURE_2D);
+    texture.bind();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    const double nearPlane = 0.1;
+    const double top = nearPlane * size.height() / size.width();
+    glFrustum(-nearPlane, nearPlane, -top, top, nearPlane, 1e10);
+    glMatrixMode(GL_MODELVIEW);
+    const QVector3D r = camera.getRight();
+    const QVector3D u = camera.getUp();
+    const QVector3D b = camera.getBack();
+    const GLfloat view[16] = {r.x(), u.x(), b.x(), 0.0f, r.y(), u.y(), b.y(), 0.0f,
+                              r.z(), u.z(), b.z(), 0.0f, 0.0f,  0.0f,  0.0f,  1.0f};
+    glLoadMatrixf(view);
+    glRotatef(spin, 0.0f, 0.0f, 1.0f);
+    GLUquadric *sphere = gluNewQuadric();
+    gluQuadricTexture(sphere, GL_TRUE);
+    gluSphere(sphere, 10.0, kSkyStacks, kSkyStacks);
+    gluDeleteQuadric(sphere);
+    const QImage frame = target.toImage();
+    target.release();
+    return frame;
+}
+
 int magnifiedRows(const QVector<QvSkyBands::Band> &bands)
 {
     int rows = 0;
@@ -55,6 +98,7 @@ private slots:
     void smallViewMinifiesEverywhere();
     void rowsThroughAPoleAreNotMagnified();
     void nothingToSplitWithoutTextureOrView();
+    void magnifiedBandsLookTheSameWithALinearFilter();
 };
 
 void TestSkyBands::bandsCoverTheViewInTurn_data()
@@ -118,5 +162,45 @@ void TestSkyBands::nothingToSplitWithoutTextureOrView()
     QVERIFY(QvSkyBands::split(settledCamera(), QSize(0, 1080), kSky, kSkyStacks).isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestSkyBands)
+// The star field with its own filter and with the plain linear one, at a few turns of the sky so
+// that the facets fall differently. Below the magnified bands the two differ somewhere: the
+// comparison sees a filter that minifies.
+void TestSkyBands::magnifiedBandsLookTheSameWithALinearFilter()
+{
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    QVERIFY(context.create());
+    QVERIFY(context.makeCurrent(&surface));
+    const QImage image(QStringLiteral(":/texture/starfield.png"));
+    QVERIFY(!image.isNull());
+    QScopedPointer<QOpenGLTexture> texture(
+        new QOpenGLTexture(image.mirrored(false, true), QOpenGLTexture::GenerateMipMaps));
+    const QSize size(1920, 1080);
+    const QvCamera camera = settledCamera();
+    const QVector<QvSkyBands::Band> bands =
+        QvSkyBands::split(camera, size, QSize(texture->width(), texture->height()), kSkyStacks);
+    bool differs = false;
+    for (float spin : {0.0f, 5.0f, 11.0f}) {
+        const QOpenGLTexture::Filter own = texture->minificationFilter();
+        const QImage mipmapped = skyFrame(*texture, camera, size, spin);
+        texture->setMinificationFilter(QOpenGLTexture::Linear);
+        const QImage linear = skyFrame(*texture, camera, size, spin);
+        texture->setMinificationFilter(own);
+        differs = differs || mipmapped != linear;
+        for (const QvSkyBands::Band &band : bands) {
+            if (!band.magnified)
+                continue;
+            const QRect rows(0, size.height() - band.y - band.height, size.width(), band.height);
+            QVERIFY2(mipmapped.copy(rows) == linear.copy(rows),
+                     qPrintable(QStringLiteral("rows %1 to %2 from the bottom differ at a turn of %3 degrees")
+                                    .arg(band.y).arg(band.y + band.height - 1).arg(double(spin))));
+        }
+    }
+    QVERIFY(differs);
+    texture.reset();
+    context.doneCurrent();
+}
+
+TELLORIN_GUI_TEST_MAIN(TestSkyBands)
 #include "tst_skybands.moc"
