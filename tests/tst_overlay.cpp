@@ -81,6 +81,7 @@ class TestOverlay : public QObject
 private slots:
     void panelsSitWhereTheyBelong_data();
     void panelsSitWhereTheyBelong();
+    void clockKeepsMovingBesideTheCloseUp();
 };
 
 void TestOverlay::panelsSitWhereTheyBelong_data()
@@ -124,6 +125,35 @@ void TestOverlay::panelsSitWhereTheyBelong()
     QVERIFY2(greyFrameShare(shot, QPoint(closeUp.left() + 2, closeUp.top() - 2), QPoint(1, 0), closeUp.width() - 4) <= 10, "above the close-up");
     QVERIFY2(greyFrameShare(shot, QPoint(closeUp.left() + 1, closeUp.top() + 2), QPoint(0, 1), closeUp.height() - 4) >= 90, "close-up left edge");
     QVERIFY2(greyFrameShare(shot, QPoint(closeUp.left() - 2, closeUp.top() + 2), QPoint(0, 1), closeUp.height() - 4) <= 10, "left of the close-up");
+}
+
+// The whole window goes on reaching the screen while the close-up view animates in its corner:
+// the time banner shows a new second. (A close-up in a native child window of its own once left
+// the rest of the saver's window frozen on screen at its first frames.)
+void TestOverlay::clockKeepsMovingBesideTheCloseUp()
+{
+    const QSize screen(1920, 1080);
+    XServer server;
+    QVERIFY2(server.startOneScreen(screen), qPrintable(server.errorString()));
+    XDisplay display(server.display());
+    SaverProcess saver(server.display());
+    writeSettings(saver.folder() + "/Tellorin.ini", true);
+    QVERIFY2(saver.start({"/s"}), qPrintable(saver.errorString()));
+    QVERIFY(display.waitForWindows(saver.pid(), 1, 20000));
+    QTest::qWait(4000);
+    const QRect banner = panelsAt(screen).time;
+    const QImage before = display.grabRoot().copy(banner);
+    QTest::qWait(2500);
+    const QImage after = display.grabRoot().copy(banner);
+    QVERIFY(saver.isRunning());
+
+    int changed = 0;
+    for (int y = 0; y < banner.height(); ++y) {
+        for (int x = 0; x < banner.width(); ++x)
+            changed += before.pixel(x, y) != after.pixel(x, y) ? 1 : 0;
+    }
+    // A second's digits redrawn change some hundreds of pixels.
+    QVERIFY2(changed >= 100, qPrintable(QString("%1 pixels of the time banner changed in 2.5 s").arg(changed)));
 }
 
 QTEST_GUILESS_MAIN(TestOverlay)

@@ -16,13 +16,6 @@ const float kCircleStep = 0.1f;  // camera turn about its up axis [degrees per f
 QtSolar2::QtSolar2(QWidget *parent)
     : QtSolar(parent)
 {
-    // A second OpenGL widget composed into its parent's window makes Qt blend the whole window's
-    // backing store over the frames on every flush: about 20 ms of llvmpipe time per 1920x1080
-    // frame, whether or not the close-up changed. In a native child window of its own it is
-    // flushed apart and its parent keeps the cheap path of a window with one OpenGL widget.
-    // Its ancestors stay as they are (a dialog's other widgets would otherwise turn native).
-    setAttribute(Qt::WA_DontCreateNativeAncestors);
-    setAttribute(Qt::WA_NativeWindow);
 }
 
 void QtSolar2::selectPlanet(const int &index)
