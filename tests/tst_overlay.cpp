@@ -82,7 +82,36 @@ private slots:
     void panelsSitWhereTheyBelong_data();
     void panelsSitWhereTheyBelong();
     void clockKeepsMovingBesideTheCloseUp();
+    void cleanup();
+
+private:
+    void startSaver(const QSize &screen, bool panels);
+
+    QScopedPointer<XServer> server;
+    QScopedPointer<XDisplay> display;
+    QScopedPointer<SaverProcess> saver;
 };
+
+// The saver on a private server of that size, running for 4 s, its first frames long shown.
+void TestOverlay::startSaver(const QSize &screen, bool panels)
+{
+    server.reset(new XServer);
+    QVERIFY2(server->startOneScreen(screen), qPrintable(server->errorString()));
+    display.reset(new XDisplay(server->display()));
+    saver.reset(new SaverProcess(server->display()));
+    writeSettings(saver->folder() + "/Tellorin.ini", panels);
+    QVERIFY2(saver->start({"/s"}), qPrintable(saver->errorString()));
+    QVERIFY(display->waitForWindows(saver->pid(), 1, 20000));
+    QTest::qWait(4000);
+    QVERIFY(saver->isRunning());
+}
+
+void TestOverlay::cleanup()
+{
+    saver.reset();
+    display.reset();
+    server.reset();
+}
 
 void TestOverlay::panelsSitWhereTheyBelong_data()
 {
@@ -98,16 +127,10 @@ void TestOverlay::panelsSitWhereTheyBelong()
     QFETCH(QSize, screen);
     QFETCH(bool, panels);
 
-    XServer server;
-    QVERIFY2(server.startOneScreen(screen), qPrintable(server.errorString()));
-    XDisplay display(server.display());
-    SaverProcess saver(server.display());
-    writeSettings(saver.folder() + "/Tellorin.ini", panels);
-    QVERIFY2(saver.start({"/s"}), qPrintable(saver.errorString()));
-    QVERIFY(display.waitForWindows(saver.pid(), 1, 20000));
-    QTest::qWait(4000);
-    const QImage shot = display.grabRoot();
-    QVERIFY(saver.isRunning());
+    startSaver(screen, panels);
+    if (QTest::currentTestFailed())
+        return;
+    const QImage shot = display->grabRoot();
 
     const Panels expected = panelsAt(screen);
     for (const QRect &panel : {expected.title, expected.info, expected.time}) {
@@ -133,19 +156,14 @@ void TestOverlay::panelsSitWhereTheyBelong()
 void TestOverlay::clockKeepsMovingBesideTheCloseUp()
 {
     const QSize screen(1920, 1080);
-    XServer server;
-    QVERIFY2(server.startOneScreen(screen), qPrintable(server.errorString()));
-    XDisplay display(server.display());
-    SaverProcess saver(server.display());
-    writeSettings(saver.folder() + "/Tellorin.ini", true);
-    QVERIFY2(saver.start({"/s"}), qPrintable(saver.errorString()));
-    QVERIFY(display.waitForWindows(saver.pid(), 1, 20000));
-    QTest::qWait(4000);
+    startSaver(screen, true);
+    if (QTest::currentTestFailed())
+        return;
     const QRect banner = panelsAt(screen).time;
-    const QImage before = display.grabRoot().copy(banner);
+    const QImage before = display->grabRoot().copy(banner);
     QTest::qWait(2500);
-    const QImage after = display.grabRoot().copy(banner);
-    QVERIFY(saver.isRunning());
+    const QImage after = display->grabRoot().copy(banner);
+    QVERIFY(saver->isRunning());
 
     int changed = 0;
     for (int y = 0; y < banner.height(); ++y) {
