@@ -9,6 +9,9 @@
  * screen produces a Damage report on the root window (reports include all inferior windows),
  * and an OpenGL program on Xvfb's software GLX puts each finished frame on the screen with one
  * such request. So a count of reports is a count of frames on screen, whichever toolkit drew.
+ * Only requests that cover at least a quarter of the screen count: a window that updates just a
+ * small part of itself (a view in a corner of its own) would otherwise pass for a whole frame,
+ * as it did once while the rest of the window stood still.
  *
  * The screen is read back through shared memory (MIT-SHM): a plain XGetImage of 1920x1080 sends
  * 8 MB down the socket and held the server, and with it the measured program, for 200 to 400 ms
@@ -202,16 +205,26 @@ static int showsAFrame(struct Screen *screen)
     return colours > 1 && (double)changed >= kFrameChangedShare * (double)pixels;
 }
 
-/* Takes every event that has arrived and counts the drawing requests among them. */
-static long damageReports(Display *display, int damageEvent)
+/* Takes every event that has arrived and counts the drawing requests among them that cover a
+ * quarter of the screen or more. */
+static long damageReports(Display *display, int damageEvent, const struct Screen *screen)
 {
+    const double quarter = 0.25 * (double)screen->width * (double)screen->height;
+    static double area = 0.0; /* of the request whose boxes are being reported */
     long reports = 0;
     while (XPending(display)) {
         XEvent event;
         XNextEvent(display, &event);
+        if (event.type != damageEvent + XDamageNotify)
+            continue;
         /* One drawing request may damage several boxes; its last report has more unset. */
-        if (event.type == damageEvent + XDamageNotify && !((XDamageNotifyEvent *)&event)->more)
+        const XDamageNotifyEvent *damage = (const XDamageNotifyEvent *)&event;
+        area += (double)damage->area.width * (double)damage->area.height;
+        if (damage->more)
+            continue;
+        if (area >= quarter)
             ++reports;
+        area = 0.0;
     }
     return reports;
 }
@@ -390,7 +403,7 @@ int main(int argc, char **argv)
 
         poll(&connection, 1, 20);
         const double at = now();
-        const long reports = damageReports(screen.display, damageEvent);
+        const long reports = damageReports(screen.display, damageEvent, &screen);
         /* Reading the screen back takes a while: once for all the reports that came together. */
         if (reports > 0 && first < 0.0) {
             if (showsAFrame(&screen))
