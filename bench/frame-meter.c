@@ -3,15 +3,16 @@
  * outside, the same way for any program, so that neither needs code of its own for it.
  *
  *     frame-meter [-w warmup-seconds] [-m measure-seconds] [-t start-timeout-seconds]
- *                 -- program [argument...]
+ *                 [-a least-share-of-the-screen-in-a-frame] -- program [argument...]
  *
  * Frames are counted as the X server reports them: every drawing request that changes the
  * screen produces a Damage report on the root window (reports include all inferior windows),
  * and an OpenGL program on Xvfb's software GLX puts each finished frame on the screen with one
  * such request. So a count of reports is a count of frames on screen, whichever toolkit drew.
- * Only requests that cover at least a quarter of the screen count: a window that updates just a
- * small part of itself (a view in a corner of its own) would otherwise pass for a whole frame,
- * as it did once while the rest of the window stood still.
+ * Only requests that cover at least a share of the screen count (-a, a quarter unless given): a
+ * window that updates just a small part of itself (a view in a corner of its own) would otherwise
+ * pass for a whole frame, as it did once while the rest of the window stood still. A program whose
+ * window is smaller than that (a dialog) is measured with -a 0.
  *
  * The screen is read back through shared memory (MIT-SHM): a plain XGetImage of 1920x1080 sends
  * 8 MB down the socket and held the server, and with it the measured program, for 200 to 400 ms
@@ -65,6 +66,7 @@ struct Options
     double warmup;
     double measure;
     double startTimeout;
+    double frameShare; /* of the screen's area, that a drawing request must cover to be a frame */
     char **command;
 };
 
@@ -115,7 +117,7 @@ static double now(void)
 static int usage(void)
 {
     fprintf(stderr, "usage: frame-meter [-w warmup-s] [-m measure-s] [-t start-timeout-s] "
-                    "-- program [argument...]\n");
+                    "[-a least-share-of-the-screen] -- program [argument...]\n");
     return 2;
 }
 
@@ -124,6 +126,7 @@ static int parseOptions(int argc, char **argv, struct Options *options)
     options->warmup = 5.0;
     options->measure = 15.0;
     options->startTimeout = 60.0;
+    options->frameShare = 0.25;
     options->command = NULL;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--") == 0) {
@@ -138,6 +141,8 @@ static int parseOptions(int argc, char **argv, struct Options *options)
             options->measure = atof(argv[++i]);
         else if (strcmp(argv[i], "-t") == 0)
             options->startTimeout = atof(argv[++i]);
+        else if (strcmp(argv[i], "-a") == 0)
+            options->frameShare = atof(argv[++i]);
         else
             return 0;
     }
@@ -205,13 +210,17 @@ static int showsAFrame(struct Screen *screen)
     return colours > 1 && (double)changed >= kFrameChangedShare * (double)pixels;
 }
 
-/* Takes every event that has arrived and counts the drawing requests among them that cover a
- * quarter of the screen or more. */
-static long damageReports(Display *display, int damageEvent, const struct Screen *screen)
+struct Reports
 {
-    const double quarter = 0.25 * (double)screen->width * (double)screen->height;
+    long requests; /* drawing requests */
+    long frames;   /* those of them that cover the least area of a frame or more */
+};
+
+/* Takes every event that has arrived and counts the drawing requests among them. */
+static struct Reports damageReports(Display *display, int damageEvent, double frameArea)
+{
     static double area = 0.0; /* of the request whose boxes are being reported */
-    long reports = 0;
+    struct Reports reports = {0, 0};
     while (XPending(display)) {
         XEvent event;
         XNextEvent(display, &event);
@@ -222,8 +231,9 @@ static long damageReports(Display *display, int damageEvent, const struct Screen
         area += (double)damage->area.width * (double)damage->area.height;
         if (damage->more)
             continue;
-        if (area >= quarter)
-            ++reports;
+        ++reports.requests;
+        if (area >= frameArea)
+            ++reports.frames;
         area = 0.0;
     }
     return reports;
@@ -349,6 +359,7 @@ int main(int argc, char **argv)
     XSync(screen.display, False);
 
     catchInterrupts();
+    const double frameArea = options.frameShare * (double)screen.width * (double)screen.height;
     const double start = now();
     const pid_t pid = launch(options.command);
     if (pid < 0) {
@@ -403,16 +414,16 @@ int main(int argc, char **argv)
 
         poll(&connection, 1, 20);
         const double at = now();
-        const long reports = damageReports(screen.display, damageEvent, &screen);
+        const struct Reports reports = damageReports(screen.display, damageEvent, frameArea);
         /* Reading the screen back takes a while: once for all the reports that came together. */
-        if (reports > 0 && first < 0.0) {
+        if (reports.requests > 0 && first < 0.0) {
             if (showsAFrame(&screen))
                 first = at;
             continue;
         }
-        if (reports > 0 && second < 0.0)
+        if (reports.frames > 0 && second < 0.0)
             second = at;
-        frames += reports;
+        frames += reports.frames;
     }
 
     struct Sample atEnd = latest;

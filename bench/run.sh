@@ -84,6 +84,8 @@ start_two_screens() {
         -screen 1920x1080 -origin 1920,0 -screen 1280x1024
 }
 
+# A frame covers at least this share of the screen (see bench/frame-meter.c); the dialog is smaller.
+frame_share=0.25
 raw="$work/raw.txt"
 : >"$raw"
 
@@ -92,7 +94,7 @@ raw="$work/raw.txt"
 run() {
     setup=$1 program=$2 round=$3 settle=$4 span=$5
     shift 5
-    if ! line=$(DISPLAY=$display "$meter" -w "$settle" -m "$span" -- "$@" 2>>"$work/errors.log"); then
+    if ! line=$(DISPLAY=$display "$meter" -w "$settle" -m "$span" -a "$frame_share" -- "$@" 2>>"$work/errors.log"); then
         line="failed"
         echo "bench: $program on $setup, round $round: failed" >&2
     fi
@@ -136,12 +138,14 @@ done
 
 # The dialog's preview: its second frame on screen is the first that shows it moving.
 start_one_screen 1920x1080
+frame_share=0
 round=1
 while [ "$round" -le "$rounds" ]; do
     run_tellorin dialog "$round" 2 5
     round=$((round + 1))
 done
 stop_servers
+frame_share=0.25
 
 start_two_screens
 round=1
