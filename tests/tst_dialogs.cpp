@@ -73,19 +73,6 @@ bool offersClose(const QString &display, quintptr window)
     return !(flags & kMotifFunctionsValid) || (functions & kMotifFunctionClose);
 }
 
-int changedPixels(const QImage &before, const QImage &after, const QRect &region,
-                  const QRect &excluded = QRect())
-{
-    int changed = 0;
-    for (int y = region.top(); y <= region.bottom(); ++y) {
-        for (int x = region.left(); x <= region.right(); ++x) {
-            if (!excluded.contains(x, y) && before.pixel(x, y) != after.pixel(x, y))
-                ++changed;
-        }
-    }
-    return changed;
-}
-
 // Darker than the light face of the dialog's controls and background.
 bool isDark(QRgb pixel)
 {
@@ -209,7 +196,7 @@ XDisplay::WindowInfo TestDialogs::waitForSettledDialog(const SaverProcess &saver
         QTest::qWait(kFrameGapMs);
         const XDisplay::WindowInfo after = display->viewableWindowsOf(saver.pid()).value(0);
         if (after.id && after.geometry == before.geometry
-            && changedPixels(first, display->grabRoot(), after.geometry) > 0)
+            && XDisplay::changedPixels(first, display->grabRoot(), after.geometry) > 0)
             return after;
     }
     return {};
@@ -219,7 +206,9 @@ bool TestDialogs::previewAnimates(const QRect &preview, const QRect &excluded)
 {
     const QImage first = display->grabRoot();
     QTest::qWait(kFrameGapMs);
-    return changedPixels(first, display->grabRoot(), preview, excluded) > 0;
+    const QImage later = display->grabRoot();
+    return XDisplay::changedPixels(first, later, preview)
+           > XDisplay::changedPixels(first, later, preview & excluded);
 }
 
 // A click into the preview makes the dialog the active window; a dialog that gets activated

@@ -160,16 +160,12 @@ void TestOverlay::clockKeepsMovingBesideTheCloseUp()
     if (QTest::currentTestFailed())
         return;
     const QRect banner = panelsAt(screen).time;
-    const QImage before = display->grabRoot().copy(banner);
+    const QImage before = display->grabRoot();
     QTest::qWait(2500);
-    const QImage after = display->grabRoot().copy(banner);
+    const QImage after = display->grabRoot();
     QVERIFY(saver->isRunning());
 
-    int changed = 0;
-    for (int y = 0; y < banner.height(); ++y) {
-        for (int x = 0; x < banner.width(); ++x)
-            changed += before.pixel(x, y) != after.pixel(x, y) ? 1 : 0;
-    }
+    const int changed = XDisplay::changedPixels(before, after, banner);
     // A second's digits redrawn change some hundreds of pixels.
     QVERIFY2(changed >= 100, qPrintable(QString("%1 pixels of the time banner changed in 2.5 s").arg(changed)));
 }

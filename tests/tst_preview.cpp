@@ -45,19 +45,10 @@ int countPixels(const QImage &image, const QRect &area, QRgb colour)
     return count;
 }
 
-int countChangedPixels(const QImage &before, const QImage &after, const QRect &area)
-{
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            count += before.pixel(x, y) != after.pixel(x, y) ? 1 : 0;
-    return count;
-}
-
 int countChangedPixelsOutside(const QImage &before, const QImage &after, const QRect &area)
 {
     const QRect all = before.rect();
-    return countChangedPixels(before, after, all) - countChangedPixels(before, after, area);
+    return XDisplay::changedPixels(before, after, all) - XDisplay::changedPixels(before, after, area);
 }
 
 // The window that appeared inside host since its children were known.
@@ -126,7 +117,7 @@ void TestPreview::fillsHostExactly()
     QTRY_COMPARE_WITH_TIMEOUT(countPixels(display.grabRoot(), kHost, kHostBackground), 0, kWindowTimeoutMs);
 
     const QImage first = display.grabRoot();
-    QTRY_VERIFY(countChangedPixels(first, display.grabRoot(), kHost) > 0);
+    QTRY_VERIFY(XDisplay::changedPixels(first, display.grabRoot(), kHost) > 0);
     QCOMPARE(countChangedPixelsOutside(before, display.grabRoot(), kHost), 0);
     QVERIFY(saver.isRunning());
 }

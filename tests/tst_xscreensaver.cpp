@@ -88,15 +88,6 @@ int countColours(const QImage &image, const QRect &area)
     return colours.size();
 }
 
-int countChangedPixels(const QImage &before, const QImage &after, const QRect &area)
-{
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            count += before.pixel(x, y) != after.pixel(x, y) ? 1 : 0;
-    return count;
-}
-
 // The quarters of a rectangle: the scene must reach every one of them.
 QList<QRect> quartersOf(const QRect &area)
 {
@@ -116,7 +107,7 @@ bool showsScene(const XDisplay &display, const QRect &area)
     if (!std::all_of(quarters.cbegin(), quarters.cend(), coloured))
         return false;
     QTest::qWait(kAnimationMs);
-    return countChangedPixels(first, display.grabRoot(), area) > 0;
+    return XDisplay::changedPixels(first, display.grabRoot(), area) > 0;
 }
 
 // The window the program made inside host, once it is shown.

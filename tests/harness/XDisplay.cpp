@@ -68,6 +68,16 @@ QImage XDisplay::grabRoot() const
     return grabbed;
 }
 
+int XDisplay::changedPixels(const QImage &before, const QImage &after, const QRect &area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += before.pixel(x, y) != after.pixel(x, y) ? 1 : 0;
+    }
+    return count;
+}
+
 QList<XDisplay::WindowInfo> XDisplay::windowsOf(qint64 pid) const
 {
     QList<WindowInfo> found;

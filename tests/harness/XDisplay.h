@@ -39,6 +39,8 @@ public:
 
     // The whole root window as it is on the server now, in QImage::Format_RGB32.
     QImage grabRoot() const;
+    // How many pixels within area differ between two grabs of the same screen.
+    static int changedPixels(const QImage &before, const QImage &after, const QRect &area);
 
     // The top-level windows (children of the root) whose _NET_WM_PID is pid (Qt sets it on
     // the windows it creates), in stacking order from the bottom.
