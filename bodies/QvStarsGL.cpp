@@ -5,6 +5,7 @@
 
 #include <QOpenGLTexture>
 #include <qopengl.h>
+#include <algorithm>
 
 namespace {
 
@@ -52,7 +53,8 @@ void QvStarsGL::draw()
         pTexture ? QvSkyBands::split(pSolar->getCamera(), QSize(viewport[2], viewport[3]),
                                      QSize(pTexture->width(), pTexture->height()), iSlices)
                  : QVector<QvSkyBands::Band>();
-    if (bands.size() > 1 || (bands.size() == 1 && bands.first().magnified))
+    const auto magnified = [](const QvSkyBands::Band &band) { return band.magnified; };
+    if (std::any_of(bands.cbegin(), bands.cend(), magnified))
         drawInBands(bands, viewport, *pTexture, [this] { QvPlanetGL::draw(); });
     else
         QvPlanetGL::draw();

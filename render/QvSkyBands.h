@@ -13,7 +13,7 @@ class QvCamera;
 //
 // Where every pixel magnifies, a mipmapped minifying filter is never used, so a plain linear one
 // gives the same pixels; llvmpipe then skips the level-of-detail work of every fragment. The
-// level of detail is that of the GL specification (the longer of the two per-pixel steps in
+// level of detail is OpenGL's reference formula (the longer of the two per-pixel steps in
 // texels), which llvmpipe's approximation never exceeds, with a margin for the facets.
 class QvSkyBands
 {
