@@ -2,7 +2,6 @@
 
 #include "app/Platform.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QKeyEvent>
@@ -15,13 +14,11 @@ namespace {
 const int kMouseMovesTolerated = 11;
 } // namespace
 
-Qt1::Qt1(QWidget *parent)
+Qt1::Qt1(QWindow *parent)
     : QtSolar1(parent)
     , iMouseMove(0)
 {
     setCursor(QCursor(Qt::BlankCursor));
-    // Moves arrive without a button held down.
-    setAttribute(Qt::WA_MouseTracking);
     Platform::instance().setSaverRunning(true);
 }
 
@@ -54,9 +51,11 @@ void Qt1::keyPressEvent(QKeyEvent *event)
 }
 
 // The first window to close ends the saver on every screen.
-void Qt1::closeEvent(QCloseEvent *event)
+bool Qt1::event(QEvent *event)
 {
-    QtSolar1::closeEvent(event);
-    Platform::instance().setSaverRunning(false);
-    QCoreApplication::quit();
+    if (event->type() == QEvent::Close) {
+        Platform::instance().setSaverRunning(false);
+        QCoreApplication::quit();
+    }
+    return QtSolar1::event(event);
 }

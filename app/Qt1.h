@@ -11,14 +11,14 @@ class Qt1 : public QtSolar1
     Q_OBJECT
 
 public:
-    explicit Qt1(QWidget *parent = nullptr);
+    explicit Qt1(QWindow *parent = nullptr);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     int iMouseMove; // mouse moves received since construction, never reset

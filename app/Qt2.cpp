@@ -2,6 +2,7 @@
 
 #include "app/Platform.h"
 
+#include <QCoreApplication>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -9,23 +10,22 @@ namespace {
 const int kWatchdogIntervalMs = 1000;
 } // namespace
 
-Qt2::Qt2(const WId &host, QWidget *parent)
+Qt2::Qt2(const WId &host, QWindow *parent)
     : QtSolar1(parent)
     , hWndHost(host)
     , pTimerHost(nullptr)
 {
-    setWindowFlags(Qt::FramelessWindowHint);
+    setFlags(Qt::FramelessWindowHint);
     Platform::instance().setParent(winId(), hWndHost);
-    move(0, 0);
     // Taken once: the preview keeps this size if the host is resized later.
-    resize(getHostSize());
+    setGeometry(QRect(QPoint(0, 0), getHostSize()));
 
     pTimerHost = new QTimer(this);
     connect(pTimerHost, &QTimer::timeout, this, &Qt2::slotTimer);
 }
 
 // The host's client size, or the view's preferred size when the host names no window; the
-// watchdog closes such a preview at its first tick anyway.
+// watchdog ends such a preview at its first tick anyway.
 QSize Qt2::getHostSize() const
 {
     int width = 0;
@@ -33,7 +33,7 @@ QSize Qt2::getHostSize() const
     if (!Platform::instance().getClientSize(hWndHost, width, height))
         return sizeHint();
     // The host measures in device pixels, Qt's geometry in device-independent ones.
-    const qreal ratio = devicePixelRatioF();
+    const qreal ratio = devicePixelRatio();
     return QSize(qRound(width / ratio), qRound(height / ratio));
 }
 
@@ -43,9 +43,10 @@ void Qt2::showEvent(QShowEvent *event)
     pTimerHost->start(kWatchdogIntervalMs);
 }
 
-// The preview being the only window, closing it ends the program.
+// The preview is the program's only window, and it ends with it. Qt closes top-level windows
+// only, and the preview is the host's child: the program quits instead.
 void Qt2::slotTimer()
 {
     if (!Platform::instance().isWindowVisible(hWndHost))
-        close();
+        QCoreApplication::quit();
 }

@@ -3,7 +3,7 @@
 
 #include "views/QtSolar1.h"
 
-#include <QWidget>
+#include <QWindow>
 
 class QTimer;
 
@@ -15,7 +15,7 @@ class Qt2 : public QtSolar1
 
 public:
     // host: the desktop's native window to draw in; one that names no window is tolerated.
-    explicit Qt2(const WId &host, QWidget *parent = nullptr);
+    explicit Qt2(const WId &host, QWindow *parent = nullptr);
 
 protected:
     void showEvent(QShowEvent *event) override;

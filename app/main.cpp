@@ -10,7 +10,6 @@
 #include <QScreen>
 #include <QSharedPointer>
 #include <QVector>
-#include <QWindow>
 #include <cstdio>
 
 namespace {
@@ -22,11 +21,10 @@ QVector<QSharedPointer<Qt1>> showSaverWindows()
     QVector<QSharedPointer<Qt1>> windows;
     for (QScreen *screen : QGuiApplication::screens()) {
         QSharedPointer<Qt1> window(new Qt1);
+        window->setScreen(screen);
         window->setGeometry(screen->geometry());
-        window->winId();
-        window->windowHandle()->setScreen(screen);
         window->showFullScreen();
-        window->activateWindow();
+        window->requestActivate();
         window->raise();
         windows.append(window);
     }

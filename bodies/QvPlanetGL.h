@@ -8,7 +8,7 @@
 
 struct GLUquadric;
 class QImage;
-class QOpenGLWidget;
+class QOpenGLWindow;
 class QtSolar;
 class QvCamera;
 class QvOrbitGL;
@@ -81,7 +81,7 @@ protected:
     GLUquadric *pQuadric;
     QvTextureStore::Texture pTexture; // null until an image was read
     const double dPi;         // 12 digits, as the data were tuned with; not full-precision pi
-    QOpenGLWidget *pWidget;   // the view whose context owns the GL objects; not owned
+    QOpenGLWindow *pWidget;   // the view whose context owns the GL objects; not owned
 
     bool bSpin;
     bool bOrbit;

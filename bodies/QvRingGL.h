@@ -8,7 +8,7 @@
 #include <QVector>
 
 class QImage;
-class QOpenGLWidget;
+class QOpenGLWindow;
 class QtSolar;
 
 // A flat textured annulus: two concentric 90-point circles joined by one triangle strip, drawn in
@@ -46,7 +46,7 @@ private:
     QvTextureStore::Texture pTexture; // null until an image was read
     QVector<QVector2D> vInner;
     QVector<QVector2D> vOuter;
-    QOpenGLWidget *pWidget; // the view whose context owns the texture; not owned
+    QOpenGLWindow *pWidget; // the view whose context owns the texture; not owned
 };
 
 #endif

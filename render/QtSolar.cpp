@@ -14,9 +14,12 @@
 #include "bodies/QvVenusGL.h"
 #include "render/QvMaterial.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPalette>
+#include <QSurfaceFormat>
 #include <QTime>
 #include <qdrawutil.h>
 #include <QTimer>
@@ -34,8 +37,8 @@ const double kNearPlane = 0.1;   // half-width of the frustum at the near plane:
 const double kFarPlane = 1e10;
 } // namespace
 
-QtSolar::QtSolar(QWidget *parent)
-    : QOpenGLWidget(parent)
+QtSolar::QtSolar(QWindow *parent)
+    : QOpenGLWindow(NoPartialUpdate, parent)
     , pMaterial(nullptr)
     , dOpacity(0.6)
     , iPlanet(3)
@@ -46,6 +49,13 @@ QtSolar::QtSolar(QWidget *parent)
     // Bodies draw their starting orbit angles from rand(); views built within the same
     // millisecond start alike.
     std::srand(unsigned(QTime::currentTime().msec()));
+
+    // The scene needs a depth buffer, which a window's default format may lack; the stencil is
+    // for the overlay painter's clipping.
+    QSurfaceFormat surface = requestedFormat();
+    surface.setDepthBufferSize(24);
+    surface.setStencilBufferSize(8);
+    setFormat(surface);
 
     pMaterial = new QvMaterial(this);
     pMaterial->select(-1);
@@ -68,7 +78,7 @@ QtSolar::QtSolar(QWidget *parent)
     pMoon = new QvMoonGL(this, vPlanets.at(earth).data());
 
     auto *timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, QOverload<>::of(&QtSolar::update));
+    connect(timer, &QTimer::timeout, this, QOverload<>::of(&QPaintDeviceWindow::update));
     timer->start(kFrameIntervalMs);
 }
 
@@ -155,18 +165,20 @@ void QtSolar::resizeGL(int w, int h)
 
 void QtSolar::paintGL()
 {
-    QOpenGLWidget::paintGL();
+    QOpenGLWindow::paintGL();
+    // Every frame starts from nothing: what the previous frame left is undefined after a swap.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     ++iFrame;
 }
 
 void QtSolar::drawPanel(QPainter *painter, const QRect &rect, const QBrush *fill) const
 {
-    qDrawShadeRect(painter, rect, palette(), false, 1, 1, fill);
+    qDrawShadeRect(painter, rect, QGuiApplication::palette(), false, 1, 1, fill);
 }
 
 void QtSolar::drawFrame(QPainter *painter, const QRect &rect) const
 {
-    const QPalette colours = palette();
+    const QPalette colours = QGuiApplication::palette();
     painter->setPen(colours.mid().color());
     // A two-pixel diagonal closes the bottom-left corner of the shading.
     painter->drawLine(rect.left(), rect.bottom(), rect.left() + 1, rect.bottom() - 1);

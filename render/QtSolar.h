@@ -3,7 +3,7 @@
 
 #include "render/QvCamera.h"
 
-#include <QOpenGLWidget>
+#include <QOpenGLWindow>
 #include <QSharedPointer>
 #include <QVector>
 
@@ -17,16 +17,22 @@ class QPainter;
 
 // The OpenGL view base: owns one complete scene (sky, roster, Moon), its camera and material,
 // sets up the fixed-function pipeline once and asks for a frame every 40 ms.
-class QtSolar : public QOpenGLWidget
+//
+// A view is an OpenGL window of its own, not a widget: a widget's frame is drawn into an
+// off-screen buffer that Qt then composes with the window's raster contents, two more passes
+// over every pixel that cost a full-screen frame on a software renderer about as much again as
+// the scene. Where a view sits in a widget, a window container hosts it.
+class QtSolar : public QOpenGLWindow
 {
     Q_OBJECT
 
 public:
-    explicit QtSolar(QWidget *parent = nullptr);
+    explicit QtSolar(QWindow *parent = nullptr);
     ~QtSolar() override;
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
+    // The size a host should give the view, and the least it may.
+    QSize sizeHint() const;
+    QSize minimumSizeHint() const;
 
     QVector3D getEye() const;
     void loadProjection();

@@ -1,7 +1,7 @@
 #include "render/QvMaterial.h"
 
 #include <QObject>
-#include <QOpenGLWidget>
+#include <QOpenGLWindow>
 #include <qopengl.h>
 #include <algorithm>
 #include <iterator>
@@ -57,7 +57,7 @@ const int kFirstIndex = -1; // index of kMaterials[0]
 
 } // namespace
 
-QvMaterial::QvMaterial(QOpenGLWidget *widget)
+QvMaterial::QvMaterial(QOpenGLWindow *widget)
     : iCount(32)
     , fAmbient{}
     , fDiffuse{}

@@ -3,14 +3,14 @@
 
 #include <QString>
 
-class QOpenGLWidget;
+class QOpenGLWindow;
 
 // One named OpenGL surface material, chosen by number from a built-in table of 33 entries
 // (indices -1 to 31), applied to the context of one view.
 class QvMaterial
 {
 public:
-    explicit QvMaterial(QOpenGLWidget *widget);
+    explicit QvMaterial(QOpenGLWindow *widget);
 
     // Reduces index by the table size (the remainder keeps the dividend's sign) and loads that
     // entry; a remainder of -2 to -31 names no entry and leaves the previous values in place.
@@ -33,7 +33,7 @@ private:
     float fShininess;   // specular exponent, 0 to 128
     int iIndex;
     QString sName;
-    QOpenGLWidget *pWidget; // not owned
+    QOpenGLWindow *pWidget; // not owned
 };
 
 #endif

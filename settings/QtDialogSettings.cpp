@@ -27,8 +27,14 @@ QtDialogSettings::QtDialogSettings(QWidget *parent)
 
     QGroupBox *groupBox = new QGroupBox(this);
 
-    pPreview = new QtSolar1(groupBox);
-    pPreview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The container owns the preview and deletes it with the dialog. Clicks on the preview are
+    // the dialog's, as they would be on any picture in it.
+    pPreview = new QtSolar1;
+    pPreview->setFlag(Qt::WindowTransparentForInput);
+    QWidget *preview = QWidget::createWindowContainer(pPreview, groupBox);
+    preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // A container asks for no size of its own: the preview's hint is the least it gets.
+    preview->setMinimumSize(pPreview->sizeHint());
 
     QCheckBox *info = createCheckBox(tr("Show info"), pPreview->getInfo(),
                                      &QtDialogSettings::slotCheckBoxInfo, groupBox);
@@ -57,7 +63,7 @@ QtDialogSettings::QtDialogSettings(QWidget *parent)
                                       &QtDialogSettings::slotCheckBoxPlanetOrbit, groupBox);
 
     QGridLayout *groupLayout = new QGridLayout(groupBox);
-    groupLayout->addWidget(pPreview, 0, 0, 1, 4, Qt::AlignHCenter);
+    groupLayout->addWidget(preview, 0, 0, 1, 4, Qt::AlignHCenter);
     groupLayout->addWidget(info, 1, 0);
     groupLayout->addWidget(planet, 1, 1);
     groupLayout->addWidget(time, 1, 2);

@@ -9,6 +9,7 @@
 #include "bodies/QvRingGL.h"
 #include "bodies/QvSaturnGL.h"
 #include "harness/GuiTestMain.h"
+#include "harness/WindowFrames.h"
 #include "render/QtSolar.h"
 
 #include <QPainter>
@@ -105,9 +106,6 @@ protected:
     void paintGL() override
     {
         QtSolar::paintGL();
-        // Grabbing renders again without composing, and only a composed frame gets a cleared
-        // buffer from the toolkit: the previous body's depth would hide this one.
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         while (glGetError() != GL_NO_ERROR) {
         }
         loadProjection();
@@ -201,6 +199,7 @@ void TestBodyTextures::placeOnOrbit(QvPlanetGL *body, const float &angle)
 
 QImage TestBodyTextures::render()
 {
+    WindowFrames::paint(*view);
     const QImage frame = view->grabFramebuffer();
     return frame.convertToFormat(QImage::Format_RGB32);
 }

@@ -2,7 +2,7 @@
 #include "render/QvMaterial.h"
 
 #include <QOpenGLContext>
-#include <QOpenGLWidget>
+#include <QOpenGLWindow>
 #include <QScopedPointer>
 #include <QtTest>
 #include <qopengl.h>
@@ -101,12 +101,12 @@ private slots:
     void applyLoadsBothFaces();
 
 private:
-    QScopedPointer<QOpenGLWidget> widget; // owns the context the material is applied to
+    QScopedPointer<QOpenGLWindow> widget; // owns the context the material is applied to
 };
 
 void TestMaterial::initTestCase()
 {
-    widget.reset(new QOpenGLWidget);
+    widget.reset(new QOpenGLWindow);
     widget->resize(64, 64);
     widget->show();
     QVERIFY(QTest::qWaitForWindowExposed(widget.data()));

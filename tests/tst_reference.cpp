@@ -16,6 +16,7 @@
 #include "bodies/QvPlanetGL.h"
 #include "bodies/QvStarsGL.h"
 #include "harness/GuiTestMain.h"
+#include "harness/WindowFrames.h"
 #include "harness/XDisplay.h"
 #include "views/QtSolar1.h"
 #include "views/QtSolar2.h"
@@ -59,8 +60,7 @@ void featureInTurn(QtSolar1 &view, int advances)
 // The opening swing takes 199 frames; the easing is then closer than single precision can tell.
 void settleCamera(QtSolar1 &view)
 {
-    for (int i = 0; i < kSettleFrames; ++i)
-        view.grabFramebuffer();
+    WindowFrames::paint(view, kSettleFrames);
 }
 
 // Shown first, so that its context is made once: a view's context is made anew when it becomes
@@ -117,10 +117,10 @@ QImage fixedScene(QtSolar1 &view, const XDisplay &display)
         // Each view counts its own frames: the close-up view is not always painted with its parent.
         const int frames = view.getFrame() + kShownFrames;
         while (view.getFrame() < frames)
-            view.repaint();
+            WindowFrames::paint(view);
         const int closeUpFrames = closeUp->getFrame() + (closeUp->isVisible() ? kShownFrames : 0);
         while (closeUp->getFrame() < closeUpFrames)
-            closeUp->repaint();
+            WindowFrames::paint(*closeUp);
         const QImage screen = stableScreen(display);
         if (!screen.isNull() && view.getFrame() == frames && closeUp->getFrame() == closeUpFrames)
             return screen;
@@ -229,7 +229,7 @@ void TestReference::matchesTheReference()
     featureInTurn(view, advances);
     showSettled(view, size);
     if (laterAdvances > 0) {
-        view.repaint();
+        WindowFrames::paint(view);
         featureInTurn(view, laterAdvances);
         settleCamera(view);
     }

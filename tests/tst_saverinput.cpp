@@ -177,16 +177,19 @@ void TestSaverInput::endsOnInput_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("value"); // keysym, button number or number of moves
+    QTest::addColumn<bool>("overCloseUp"); // the pointer over the close-up view, a window of its own
 
-    QTest::newRow("letter key") << int(KeyInput) << int(XK_a);
-    QTest::newRow("Escape") << int(KeyInput) << int(XK_Escape);
-    QTest::newRow("Shift alone") << int(KeyInput) << int(XK_Shift_L);
-    QTest::newRow("Control alone") << int(KeyInput) << int(XK_Control_L);
-    QTest::newRow("left button") << int(ButtonInput) << 1;
-    QTest::newRow("middle button") << int(ButtonInput) << 2;
-    QTest::newRow("right button") << int(ButtonInput) << 3;
-    QTest::newRow("wheel (button 4)") << int(ButtonInput) << 4;
-    QTest::newRow("twelfth move") << int(MovesInput) << kMovesTolerated + 1;
+    QTest::newRow("letter key") << int(KeyInput) << int(XK_a) << false;
+    QTest::newRow("Escape") << int(KeyInput) << int(XK_Escape) << false;
+    QTest::newRow("Shift alone") << int(KeyInput) << int(XK_Shift_L) << false;
+    QTest::newRow("Control alone") << int(KeyInput) << int(XK_Control_L) << false;
+    QTest::newRow("left button") << int(ButtonInput) << 1 << false;
+    QTest::newRow("middle button") << int(ButtonInput) << 2 << false;
+    QTest::newRow("right button") << int(ButtonInput) << 3 << false;
+    QTest::newRow("wheel (button 4)") << int(ButtonInput) << 4 << false;
+    QTest::newRow("twelfth move") << int(MovesInput) << kMovesTolerated + 1 << false;
+    QTest::newRow("left button over the close-up") << int(ButtonInput) << 1 << true;
+    QTest::newRow("twelfth move over the close-up") << int(MovesInput) << kMovesTolerated + 1 << true;
 }
 
 // On two screens, with the keyboard focus on another client's window when the saver starts,
@@ -195,6 +198,7 @@ void TestSaverInput::endsOnInput()
 {
     QFETCH(int, kind);
     QFETCH(int, value);
+    QFETCH(bool, overCloseUp);
 
     XServer server;
     QVERIFY2(server.startTwoScreens(), qPrintable(server.errorString()));
@@ -210,12 +214,17 @@ void TestSaverInput::endsOnInput()
     QTRY_VERIFY_WITH_TIMEOUT(hasFocus(own.get(), display.viewableWindowsOf(saver.pid())),
                              kWindowTimeoutMs);
 
-    if (kind == KeyInput)
+    // The close-up view of the first screen (1920x1080) covers x 1419 to 1871, y 27 to 404.
+    const QPoint origin = overCloseUp ? QPoint(1419 + 20 - 200, 27 + 20 - 200) : QPoint(0, 0);
+    if (kind == KeyInput) {
         QVERIFY(display.pressKey(quint32(value)));
-    else if (kind == ButtonInput)
+    } else if (kind == ButtonInput) {
+        if (overCloseUp)
+            moveWithin(display, origin, 1);
         display.click(value);
-    else
-        moveWithin(display, QPoint(0, 0), value);
+    } else {
+        moveWithin(display, origin, value);
+    }
 
     QVERIFY2(endedCleanly(saver), saver.standardError().constData());
     QVERIFY(QFile::exists(saver.settingsPath()));

@@ -1,5 +1,6 @@
 #include "bodies/QvPlanetGL.h"
 #include "harness/GuiTestMain.h"
+#include "harness/WindowFrames.h"
 #include "harness/XDisplay.h"
 #include "views/QtSolar1.h"
 #include "views/QtSolar2.h"
@@ -61,11 +62,15 @@ private:
     mutable Engine engine;
 };
 
-// One frame, painted synchronously; the view need not be on screen.
-void paintFrames(QtSolar *view, int frames)
+// On screen with its timers stopped, so that the test alone paints it (a window off screen has
+// no buffer to show its frames in). The expose paints a first frame.
+void showStill(QtSolar1 &view)
 {
-    for (int i = 0; i < frames; ++i)
-        view->grabFramebuffer();
+    for (QTimer *timer : view.findChildren<QTimer *>())
+        timer->stop();
+    view.resize(160, 90);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
 }
 
 void advanceFeatured(QtSolar1 *view)
@@ -100,12 +105,13 @@ private slots:
 void TestSolarView::easesFromAFreshCamera()
 {
     QtSolar1 view;
-    view.resize(160, 90);
     QCOMPARE(view.getCamera().getDistance(), 1000.0f);
-    // One tenth of the gap to the Earth's 1500 per frame.
-    const float expected[] = {1050.0f, 1095.0f, 1135.5f, 1171.95f};
-    for (float distance : expected) {
-        paintFrames(&view, 1);
+    showStill(view);
+    // One tenth of the gap to the Earth's 1500 per frame: 1050, 1095, 1135.5, 1171.95...
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0)
+            WindowFrames::paint(view, 1);
+        const float distance = 1500.0f - 500.0f * std::pow(0.9f, float(view.getFrame()));
         QVERIFY2(qAbs(view.getCamera().getDistance() - distance) < 0.01f,
                  qPrintable(QString("frame %1: expected %2, got %3").arg(view.getFrame()).arg(distance).arg(view.getCamera().getDistance())));
     }
@@ -114,7 +120,7 @@ void TestSolarView::easesFromAFreshCamera()
 void TestSolarView::settlesOnEachBodyInTurn()
 {
     QtSolar1 view;
-    view.resize(160, 90);
+    showStill(view);
     view.setPlanetRandom(false);
     // 1500 scene units per AU of the featured orbit, never below 1000 (Mercury's 585 is).
     const struct
@@ -132,11 +138,11 @@ void TestSolarView::settlesOnEachBodyInTurn()
         QCOMPARE(view.getPlanets().at(index)->objectName(), QString(body.name));
         QCOMPARE(view.getPlanetView()->getPlanetIndex(), index);
 
-        paintFrames(&view, 1);
+        WindowFrames::paint(view, 1);
         const float firstStep = qAbs(view.getCamera().getDistance() - before);
         QVERIFY2(firstStep <= 500.0f + 0.01f, qPrintable(QString("%1: first step %2").arg(body.name).arg(firstStep)));
         for (int frame = 0; frame < 400 && qAbs(view.getCamera().getDistance() - body.target) > 0.05f; ++frame)
-            paintFrames(&view, 1);
+            WindowFrames::paint(view, 1);
         QVERIFY2(qAbs(view.getCamera().getDistance() - body.target) <= 0.05f,
                  qPrintable(QString("%1: expected %2, settled at %3").arg(body.name).arg(body.target).arg(view.getCamera().getDistance())));
     }
@@ -160,14 +166,14 @@ void TestSolarView::randomChoiceNeverFeaturesTheSun()
 void TestSolarView::opensWithASwingOf199Frames()
 {
     QtSolar1 view;
-    view.resize(160, 90);
-    paintFrames(&view, 100);
+    showStill(view);
+    WindowFrames::paint(view, 100 - view.getFrame());
     QVERIFY(qAbs(elevationDegrees(view.getCamera().getBack()) - 10.0) < 0.01);
-    paintFrames(&view, 99);
+    WindowFrames::paint(view, 99);
     QCOMPARE(view.getFrame(), 199);
     QVERIFY2(qAbs(elevationDegrees(view.getCamera().getBack()) - 19.9) < 0.01,
              qPrintable(QString::number(elevationDegrees(view.getCamera().getBack()))));
-    paintFrames(&view, 20);
+    WindowFrames::paint(view, 20);
     QVERIFY(qAbs(elevationDegrees(view.getCamera().getBack()) - 19.9) < 0.01);
     // Still looking at the Sun, with an orthonormal frame.
     QCOMPARE(view.getCamera().getTarget(), QVector3D(0, 0, 0));

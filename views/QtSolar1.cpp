@@ -8,6 +8,7 @@
 #include "views/QtSolar2.h"
 
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QQuaternion>
 #include <QResizeEvent>
@@ -26,7 +27,7 @@ const int kSwingFrames = 199;           // frames of the opening swing
 const float kSwingStep = -0.1f;         // [degrees per frame] about the camera's right axis
 } // namespace
 
-QtSolar1::QtSolar1(QWidget *parent)
+QtSolar1::QtSolar1(QWindow *parent)
     : QtSolar(parent)
     , pPlanetView(nullptr)
     , pTimerPlanet(nullptr)
@@ -46,6 +47,9 @@ QtSolar1::QtSolar1(QWidget *parent)
     pPlanetView->setVisible(bPlanet);
     pTimerPlanet->start();
     connect(pTimerPlanet, &QTimer::timeout, this, &QtSolar1::slotTimerPlanet);
+    // The panels take their frames from the application's palette and their fonts from its font.
+    connect(qGuiApp, &QGuiApplication::paletteChanged, this, &QtSolar1::forgetPanels);
+    connect(qGuiApp, &QGuiApplication::fontChanged, this, &QtSolar1::forgetPanels);
 }
 
 QtSolar1::~QtSolar1()
@@ -85,24 +89,19 @@ void QtSolar1::slotTimerPlanet()
 
 void QtSolar1::resizeEvent(QResizeEvent *event)
 {
-    QOpenGLWidget::resizeEvent(event);
+    QtSolar::resizeEvent(event);
     const int w = width();
     const int h = height();
     const int closeUpHeight = (h * 35) / 100;
     const int closeUpWidth = (closeUpHeight * 12) / 10;
-    pPlanetView->move(w - w / 40 - closeUpWidth, h / 40);
-    pPlanetView->resize(closeUpWidth, closeUpHeight);
+    pPlanetView->setGeometry(w - w / 40 - closeUpWidth, h / 40, closeUpWidth, closeUpHeight);
 }
 
-// The panels take their frames from the palette and their fonts from the application.
-void QtSolar1::changeEvent(QEvent *event)
+void QtSolar1::forgetPanels()
 {
-    QtSolar::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationFontChange) {
-        titlePanel = QImage();
-        infoPanel = QImage();
-        timePanel = QImage();
-    }
+    titlePanel = QImage();
+    infoPanel = QImage();
+    timePanel = QImage();
 }
 
 void QtSolar1::paintGL()

@@ -18,7 +18,7 @@ class QtSolar1 : public QtSolar
     Q_OBJECT
 
 public:
-    explicit QtSolar1(QWidget *parent = nullptr);
+    explicit QtSolar1(QWindow *parent = nullptr);
     ~QtSolar1() override;
 
     bool getInfo() const;
@@ -46,11 +46,11 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
     void paintGL() override;
 
 private slots:
     void slotTimerPlanet();
+    void forgetPanels();
 
 private:
     void easeCamera();

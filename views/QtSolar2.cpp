@@ -13,9 +13,12 @@ const float kTargetLift = 0.4f;  // target above the body's centre [display radi
 const float kCircleStep = 0.1f;  // camera turn about its up axis [degrees per frame]
 } // namespace
 
-QtSolar2::QtSolar2(QWidget *parent)
+QtSolar2::QtSolar2(QWindow *parent)
     : QtSolar(parent)
 {
+    // Keys, clicks and moves over the close-up belong to the view beneath it, which may end
+    // the saver on them.
+    setFlag(Qt::WindowTransparentForInput);
 }
 
 void QtSolar2::selectPlanet(const int &index)
@@ -50,7 +53,7 @@ void QtSolar2::paintEvent(QPaintEvent *event)
 {
     QtSolar::paintEvent(event);
     const int w = width();
-    const int parentHeight = parentWidget()->height();
+    const int parentHeight = parent()->height();
 
     QPainter painter(this);
     painter.setOpacity(dOpacity);

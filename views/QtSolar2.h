@@ -10,7 +10,7 @@ class QtSolar2 : public QtSolar
     Q_OBJECT
 
 public:
-    explicit QtSolar2(QWidget *parent);
+    explicit QtSolar2(QWindow *parent);
 
     void selectPlanet(const int &index);
 
