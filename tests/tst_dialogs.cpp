@@ -305,7 +305,8 @@ void TestDialogs::controlsActOnThePreviewAtOnce()
     const XDisplay::WindowInfo dialog = waitForSettledDialog(saver);
     QVERIFY2(dialog.id, saver.standardError().constData());
     const QRect preview = findPreview(display->grabRoot(), dialog.geometry);
-    QVERIFY(showsCloseUp(display->grabRoot(), preview));
+    // The close-up view is a window of its own, which shows its first frame after its expose.
+    QTRY_VERIFY_WITH_TIMEOUT(showsCloseUp(display->grabRoot(), preview), kChangeTimeoutMs);
 
     QVERIFY(activateDialog(dialog, preview));
     pressTimes(XK_Tab, 1);
