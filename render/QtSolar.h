@@ -18,10 +18,10 @@ class QPainter;
 // The OpenGL view base: owns one complete scene (sky, roster, Moon), its camera and material,
 // sets up the fixed-function pipeline once and asks for a frame every 40 ms.
 //
-// A view is an OpenGL window of its own, not a widget: a widget's frame is drawn into an
-// off-screen buffer that Qt then composes with the window's raster contents, two more passes
-// over every pixel that cost a full-screen frame on a software renderer about as much again as
-// the scene. Where a view sits in a widget, a window container hosts it.
+// A view is an OpenGL window of its own, not a widget. A widget draws into an off-screen buffer
+// that Qt then copies to the window together with the window's raster contents: two more passes
+// over every pixel of every frame, a third of a full-screen frame's cost on a software renderer.
+// Where a view sits among widgets, a window container hosts it.
 class QtSolar : public QOpenGLWindow
 {
     Q_OBJECT

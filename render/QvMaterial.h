@@ -15,7 +15,7 @@ public:
     // Reduces index by the table size (the remainder keeps the dividend's sign) and loads that
     // entry; a remainder of -2 to -31 names no entry and leaves the previous values in place.
     int select(const int &index);
-    // Loads the current values into the widget's context, front and back faces alike.
+    // Loads the current values into the view's context, front and back faces alike.
     void apply();
 
     int getIndex() const;

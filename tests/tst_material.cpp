@@ -101,26 +101,26 @@ private slots:
     void applyLoadsBothFaces();
 
 private:
-    QScopedPointer<QOpenGLWindow> widget; // owns the context the material is applied to
+    QScopedPointer<QOpenGLWindow> view; // owns the context the material is applied to
 };
 
 void TestMaterial::initTestCase()
 {
-    widget.reset(new QOpenGLWindow);
-    widget->resize(64, 64);
-    widget->show();
-    QVERIFY(QTest::qWaitForWindowExposed(widget.data()));
-    QVERIFY(widget->isValid());
+    view.reset(new QOpenGLWindow);
+    view->resize(64, 64);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.data()));
+    QVERIFY(view->isValid());
 }
 
 void TestMaterial::cleanupTestCase()
 {
-    widget.reset();
+    view.reset();
 }
 
 void TestMaterial::newMaterialHoldsBrass()
 {
-    const QvMaterial material(widget.data());
+    const QvMaterial material(view.data());
     QCOMPARE(material.getIndex(), 0);
     QCOMPARE(entryOf(material), kBrass);
 }
@@ -154,7 +154,7 @@ void TestMaterial::selectsByIndex()
     QFETCH(int, reduced);
     QFETCH(Entry, expected);
 
-    QvMaterial material(widget.data());
+    QvMaterial material(view.data());
     material.select(before);
     QCOMPARE(material.select(index), reduced);
     QCOMPARE(material.getIndex(), reduced);
@@ -177,11 +177,11 @@ void TestMaterial::applyLoadsBothFaces()
     QFETCH(int, index);
     QFETCH(Entry, expected);
 
-    QvMaterial material(widget.data());
+    QvMaterial material(view.data());
     material.select(index);
     material.apply();
 
-    QCOMPARE(QOpenGLContext::currentContext(), widget->context());
+    QCOMPARE(QOpenGLContext::currentContext(), view->context());
     QCOMPARE(entryInOpenGL(GL_FRONT, expected.name), expected);
     QCOMPARE(entryInOpenGL(GL_BACK, expected.name), expected);
     GLfloat emission[4];
@@ -189,7 +189,7 @@ void TestMaterial::applyLoadsBothFaces()
     QCOMPARE(rgba(emission), (QVector<float>{0.0f, 0.0f, 0.0f, 1.0f}));
     QVERIFY(!glIsEnabled(GL_COLOR_MATERIAL));
     QCOMPARE(glGetError(), GLenum(GL_NO_ERROR));
-    widget->doneCurrent();
+    view->doneCurrent();
 }
 
 TELLORIN_GUI_TEST_MAIN(TestMaterial)
