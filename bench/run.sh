@@ -165,7 +165,8 @@ commit=$(git -C "$source_dir" describe --always --dirty 2>/dev/null || echo unkn
     echo "$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1), ${renderer:-unknown renderer};"
     echo "load average $load_before before and $load_after after (1, 5, 15 minutes)."
     echo "Rounds: $rounds of each; measured for ${measure} s after ${warmup} s from the first frame"
-    echo "(the dialog 5 s after 2 s; two screens 10 s after 5 s, counting the frames of both windows)."
+    echo "(the dialog 5 s after 2 s, counting the frames of its preview and of the preview's close-up"
+    echo "view, a window of its own; two screens 10 s after 5 s, counting the frames of both windows)."
     echo "Medians, min-max in brackets."
     echo
     awk -f "$source_dir/bench/summary.awk" "$raw"
