@@ -1,6 +1,7 @@
 #include "app/Qt2.h"
 
 #include "app/Platform.h"
+#include "views/QtSolar2.h"
 
 #include <QCoreApplication>
 #include <QShowEvent>
@@ -22,6 +23,15 @@ Qt2::Qt2(const WId &host, QWindow *parent)
 
     pTimerHost = new QTimer(this);
     connect(pTimerHost, &QTimer::timeout, this, &Qt2::slotTimer);
+
+    // A host takes the preview's windows down with it when it is destroyed, and the OpenGL
+    // driver may draw into a window that no longer exists without noticing (Mesa's software
+    // driver then reads a size the server never sent and corrupts memory). Every frame of the
+    // preview and of its close-up view first makes sure the host is still there.
+    if (hostExists()) {
+        installEventFilter(this);
+        getPlanetView()->installEventFilter(this);
+    }
 }
 
 // The host's client size, or the view's preferred size when the host names no window; the
@@ -41,6 +51,23 @@ void Qt2::showEvent(QShowEvent *event)
 {
     QtSolar1::showEvent(event);
     pTimerHost->start(kWatchdogIntervalMs);
+}
+
+bool Qt2::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool paints = event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose;
+    if (paints && !hostExists()) {
+        QCoreApplication::quit();
+        return true;
+    }
+    return QtSolar1::eventFilter(watched, event);
+}
+
+bool Qt2::hostExists() const
+{
+    int width = 0;
+    int height = 0;
+    return Platform::instance().getClientSize(hWndHost, width, height);
 }
 
 // The preview is the program's only window, and it ends with it. Qt closes top-level windows

@@ -19,12 +19,14 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void slotTimer();
 
 private:
     QSize getHostSize() const;
+    bool hostExists() const;
 
     WId hWndHost;
     QTimer *pTimerHost; // watchdog on the host
