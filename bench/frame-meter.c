@@ -18,9 +18,11 @@
  * 8 MB down the socket and held the server, and with it the measured program, for 200 to 400 ms
  * on a loaded two-core machine, which the first frame's time then included.
  *
- * The first frame is the first report after which the screen differs from what it was before
- * the program started in at least 1% of its pixels, and not in a single colour: a program that
- * only clears its window to black on start-up has not shown a frame yet.
+ * The first frame is the first frame so counted after which the screen differs from what it was
+ * before the program started in at least 1% of its pixels, and not in a single colour: a program
+ * that only clears its window to black on start-up has not shown a frame yet, and neither has
+ * one that has drawn only a small window of its own (the saver's close-up view may show before
+ * the view around it).
  *
  * After the first frame it waits the warm-up time, then measures for the measuring time:
  * frames, CPU time of the process and all its threads (utime + stime of /proc/PID/stat), and
@@ -210,17 +212,12 @@ static int showsAFrame(struct Screen *screen)
     return colours > 1 && (double)changed >= kFrameChangedShare * (double)pixels;
 }
 
-struct Reports
-{
-    long requests; /* drawing requests */
-    long frames;   /* those of them that cover the least area of a frame or more */
-};
-
-/* Takes every event that has arrived and counts the drawing requests among them. */
-static struct Reports damageReports(Display *display, int damageEvent, double frameArea)
+/* Takes every event that has arrived and counts the drawing requests among them that cover the
+ * least area of a frame or more. */
+static long damageReports(Display *display, int damageEvent, double frameArea)
 {
     static double area = 0.0; /* of the request whose boxes are being reported */
-    struct Reports reports = {0, 0};
+    long frames = 0;
     while (XPending(display)) {
         XEvent event;
         XNextEvent(display, &event);
@@ -231,12 +228,11 @@ static struct Reports damageReports(Display *display, int damageEvent, double fr
         area += (double)damage->area.width * (double)damage->area.height;
         if (damage->more)
             continue;
-        ++reports.requests;
         if (area >= frameArea)
-            ++reports.frames;
+            ++frames;
         area = 0.0;
     }
-    return reports;
+    return frames;
 }
 
 /* CPU seconds of the whole process (every thread) and its resident set now and at its peak. */
@@ -414,16 +410,16 @@ int main(int argc, char **argv)
 
         poll(&connection, 1, 20);
         const double at = now();
-        const struct Reports reports = damageReports(screen.display, damageEvent, frameArea);
+        const long reported = damageReports(screen.display, damageEvent, frameArea);
         /* Reading the screen back takes a while: once for all the reports that came together. */
-        if (reports.requests > 0 && first < 0.0) {
+        if (reported > 0 && first < 0.0) {
             if (showsAFrame(&screen))
                 first = at;
             continue;
         }
-        if (reports.frames > 0 && second < 0.0)
+        if (reported > 0 && second < 0.0)
             second = at;
-        frames += reports.frames;
+        frames += reported;
     }
 
     struct Sample atEnd = latest;
