@@ -98,6 +98,7 @@ private slots:
     void infoPanelPrintsTheFeaturedBody();
     void timeBannerShowsTheClock();
     void bannerKeepsLongTextInside();
+    void closeUpWaitsForTheFirstFrame();
     void closeUpFreezesWhileHiddenAndResumes();
     void closeUpShowsSaturnsRing();
 };
@@ -257,6 +258,19 @@ void TestSolarView::bannerKeepsLongTextInside()
     QCOMPARE(whiteInColumns(3, 12), 0);
     QCOMPARE(whiteInColumns(banner.width() - 13, banner.width() - 4), 0);
     QVERIFY2(whiteInColumns(13, banner.width() - 14) > 500, "the text is drawn");
+}
+
+// The whole scene shows first: the close-up view would otherwise take the start-up's texture
+// loading and frames of its own before it.
+void TestSolarView::closeUpWaitsForTheFirstFrame()
+{
+    QtSolar1 view;
+    view.setPlanet(true);
+    QtSolar2 *closeUp = view.getPlanetView();
+    QVERIFY(!closeUp->isVisible());
+    showStill(view);
+    QVERIFY(closeUp->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(closeUp->getFrame() > 0, 20000);
 }
 
 void TestSolarView::closeUpFreezesWhileHiddenAndResumes()

@@ -44,7 +44,6 @@ QtSolar1::QtSolar1(QWindow *parent)
     loadSettings();
     pPlanetView = new QtSolar2(this);
     pPlanetView->selectPlanet(iPlanet);
-    pPlanetView->setVisible(bPlanet);
     pTimerPlanet->start();
     connect(pTimerPlanet, &QTimer::timeout, this, &QtSolar1::slotTimerPlanet);
     // The panels take their frames from the application's palette and their fonts from its font.
@@ -76,7 +75,9 @@ QtSolar2 *QtSolar1::getPlanetView() const { return pPlanetView; }
 void QtSolar1::setPlanet(const bool &planet)
 {
     bPlanet = planet;
-    pPlanetView->setVisible(bPlanet);
+    // Before this view's first frame, that frame shows the close-up view (see paintEvent).
+    if (iFrame > 0)
+        pPlanetView->setVisible(bPlanet);
 }
 
 void QtSolar1::slotTimerPlanet()
@@ -173,6 +174,10 @@ void QtSolar1::paintEvent(QPaintEvent *event)
         paintInfo();
     if (bTime)
         paintTime();
+    // The close-up view waits for this view's first frame: shown at once, it took the loading of
+    // every texture and two frames of its own before the whole scene showed.
+    if (iFrame == 1)
+        pPlanetView->setVisible(bPlanet);
 }
 
 void QtSolar1::compositePanel(const QImage &panel, const QPoint &position)
