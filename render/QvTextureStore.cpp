@@ -71,7 +71,11 @@ void QvTextureStore::release(const Key &key, QOpenGLTexture *texture)
 
 void QvTextureStore::prefetch(const QString &folder)
 {
-    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Size);
+    QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Size | QDir::Reversed);
+    // The largest, which takes longest, first; the rest smallest first, so that as many as can be
+    // are ready when the views start asking for them.
+    if (!files.isEmpty())
+        files.move(files.size() - 1, 0);
     for (const QFileInfo &file : files) {
         const QString path = file.filePath();
         if (!gPrefetched.contains(path))
