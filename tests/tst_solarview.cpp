@@ -98,6 +98,7 @@ private slots:
     void infoPanelPrintsTheFeaturedBody();
     void timeBannerShowsTheClock();
     void bannerKeepsLongTextInside();
+    void panelsFollowTheApplicationPalette();
     void closeUpWaitsForTheFirstFrame();
     void closeUpFreezesWhileHiddenAndResumes();
     void closeUpShowsSaturnsRing();
@@ -262,6 +263,28 @@ void TestSolarView::bannerKeepsLongTextInside()
 
 // The whole scene shows first: the close-up view would otherwise take the start-up's texture
 // loading and frames of its own before it.
+// The panels' frames take the application's palette, drawn anew when it changes.
+void TestSolarView::panelsFollowTheApplicationPalette()
+{
+    const QPalette original = QGuiApplication::palette();
+    QtSolar1 view;
+    view.setTitle(true);
+    showStill(view);
+    // The title banner of a 160x90 view: 48x6 at (56, 2), its top edge in the palette's light.
+    const QPoint topEdge(80, 2);
+    auto edgeColour = [&view, &topEdge] {
+        WindowFrames::paint(view);
+        return view.grabFramebuffer().pixelColor(topEdge);
+    };
+    const QColor before = edgeColour();
+    const QBrush red(Qt::red);
+    QGuiApplication::setPalette(QPalette(red, red, red, red, red, red, red, red, red));
+    const QColor after = edgeColour();
+    QGuiApplication::setPalette(original);
+    QVERIFY2(qAbs(before.red() - before.green()) < 40, qPrintable(before.name()));
+    QVERIFY2(after.red() - after.green() > 100, qPrintable(after.name()));
+}
+
 void TestSolarView::closeUpWaitsForTheFirstFrame()
 {
     QtSolar1 view;
