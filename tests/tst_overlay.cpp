@@ -151,8 +151,8 @@ void TestOverlay::panelsSitWhereTheyBelong()
 }
 
 // The whole window goes on reaching the screen while the close-up view animates in its corner:
-// the time banner shows a new second. (A close-up in a native child window of its own once left
-// the rest of the saver's window frozen on screen at its first frames.)
+// the time banner shows a new second. (A close-up widget made a native child of the saver's widget
+// once left the rest of the saver's window frozen on screen at its first frames.)
 void TestOverlay::clockKeepsMovingBesideTheCloseUp()
 {
     const QSize screen(1920, 1080);

@@ -23,7 +23,6 @@
 
 #include <QDir>
 #include <QPainter>
-#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -41,14 +40,6 @@ const double kDifferingShare = 0.0005; // of the view's pixels that may differ b
                                        // name on a panel of 640x360 changes about 1000
 const int kStableScreenTimeoutMs = 20000; // a loaded two-core machine may be slow to show a frame
 const int kSceneAttempts = 5;
-
-// Stopped timers leave the frames to the test: the repaint timers of the view and its close-up
-// view, and the featured-body timer.
-void stopTimers(QtSolar1 &view)
-{
-    for (QTimer *timer : view.findChildren<QTimer *>())
-        timer->stop();
-}
 
 void featureInTurn(QtSolar1 &view, int advances)
 {
@@ -220,7 +211,7 @@ void TestReference::matchesTheReference()
     QVERIFY(display.isOpen());
 
     QtSolar1 view;
-    stopTimers(view);
+    WindowFrames::stopTimers(view);
     view.setPlanetOrbit(orbits);
     view.setTitle(title);
     view.setInfo(info);
@@ -261,7 +252,7 @@ void TestReference::clockMovesOnScreen()
     QVERIFY(display.isOpen());
 
     QtSolar1 view;
-    stopTimers(view);
+    WindowFrames::stopTimers(view);
     view.setTitle(false);
     view.setInfo(false);
     view.setTime(true);

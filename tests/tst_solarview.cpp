@@ -66,8 +66,7 @@ private:
 // no buffer to show its frames in). The expose paints a first frame.
 void showStill(QtSolar1 &view)
 {
-    for (QTimer *timer : view.findChildren<QTimer *>())
-        timer->stop();
+    WindowFrames::stopTimers(view);
     view.resize(160, 90);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPaintDeviceWindow>
+#include <QTimer>
 
 void WindowFrames::paint(QPaintDeviceWindow &window, int frames)
 {
@@ -18,4 +19,10 @@ void WindowFrames::paint(QPaintDeviceWindow &window, int frames)
         QEvent request(QEvent::UpdateRequest);
         QCoreApplication::sendEvent(&window, &request);
     }
+}
+
+void WindowFrames::stopTimers(QObject &window)
+{
+    for (QTimer *timer : window.findChildren<QTimer *>())
+        timer->stop();
 }

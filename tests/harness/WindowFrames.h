@@ -1,6 +1,7 @@
 #ifndef WINDOWFRAMES_H
 #define WINDOWFRAMES_H
 
+class QObject;
 class QPaintDeviceWindow;
 
 // Frames of an OpenGL window that repaints whole (QOpenGLWindow::NoPartialUpdate), painted now:
@@ -10,6 +11,9 @@ class WindowFrames
 {
 public:
     static void paint(QPaintDeviceWindow &window, int frames = 1);
+    // Stops every timer of window and of its children (its own repaint timer, a child window's,
+    // any other), which leaves the frames to the test.
+    static void stopTimers(QObject &window);
 };
 
 #endif
