@@ -5,14 +5,23 @@
 #include <QImage>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QOpenGLPixelTransferOptions>
 #include <QOpenGLTexture>
 #include <QtConcurrent>
+#include <algorithm>
 
 namespace {
+// The mean of a and b, rounded half up.
+int halfUp(int a, int b)
+{
+    return (a + b + 1) / 2;
+}
 // The one store of the process while any of its textures is held.
 QWeakPointer<QvTextureStore> gStore;
-// Images being read or read ahead of their first use, by path.
-QHash<QString, QFuture<QImage>> gPrefetched;
+// The flips of the images read ahead: the spheres', which all images but the ring's need.
+const Qt::Orientations kPrefetchFlips = Qt::Vertical;
+// Images being read or read ahead of their first use, by path, mirrored by kPrefetchFlips.
+QHash<QString, QFuture<QVector<QImage>>> gPrefetched;
 } // namespace
 
 QvTextureStore::QvTextureStore(QOpenGLContext *shareContext)
@@ -24,16 +33,14 @@ QvTextureStore::QvTextureStore(QOpenGLContext *shareContext)
 
 QvTextureStore::Texture QvTextureStore::fromImage(const QImage &image, const Qt::Orientations &flips)
 {
-    if (image.isNull())
-        return Texture();
-    return Texture(newTexture(image, flips));
+    return Texture(newTexture(mipLevels(image, flips)));
 }
 
 QvTextureStore::Texture QvTextureStore::fromFile(const QString &path, const Qt::Orientations &flips)
 {
     QOpenGLContext *shareContext = QOpenGLContext::globalShareContext();
     if (!shareContext)
-        return fromImage(takeImage(path), flips);
+        return Texture(newTexture(takeLevels(path, flips)));
     QSharedPointer<QvTextureStore> store = gStore.toStrongRef();
     if (!store) {
         store.reset(new QvTextureStore(shareContext));
@@ -47,12 +54,12 @@ QvTextureStore::Texture QvTextureStore::texture(const Key &key, const QSharedPoi
     Texture texture = textures.value(key).toStrongRef();
     if (texture)
         return texture;
-    QImage image = takeImage(key.first);
-    if (image.isNull())
+    const Levels levels = takeLevels(key.first, Qt::Orientations(key.second));
+    if (levels.isEmpty())
         return Texture();
     QOpenGLTexture *made = nullptr;
     inShareContext([&] {
-        made = newTexture(std::move(image), Qt::Orientations(key.second));
+        made = newTexture(levels);
         // Other contexts see a shared object complete only once the one that made it finished.
         pShareContext->functions()->glFinish();
     });
@@ -79,29 +86,90 @@ void QvTextureStore::prefetch(const QString &folder)
     for (const QFileInfo &file : files) {
         const QString path = file.filePath();
         if (!gPrefetched.contains(path))
-            gPrefetched.insert(path, QtConcurrent::run(&QvTextureStore::readImage, path));
+            gPrefetched.insert(path, QtConcurrent::run(&QvTextureStore::readLevels, path, kPrefetchFlips));
     }
 }
 
-// Converted here already, where it costs no time of the thread that draws: the texture takes
-// its texels in this format.
-QImage QvTextureStore::readImage(const QString &path)
+QvTextureStore::Levels QvTextureStore::readLevels(const QString &path, const Qt::Orientations &flips)
 {
-    return QImage(path).convertToFormat(QImage::Format_RGBA8888);
+    return mipLevels(QImage(path), flips);
 }
 
-QImage QvTextureStore::takeImage(const QString &path)
+// Levels read ahead are mirrored as the spheres need them; asked for with other flips, they are
+// mirrored once more by the difference.
+QvTextureStore::Levels QvTextureStore::takeLevels(const QString &path, const Qt::Orientations &flips)
 {
     if (!gPrefetched.contains(path))
-        return readImage(path);
-    return gPrefetched.take(path).result();
+        return readLevels(path, flips);
+    Levels levels = gPrefetched.take(path).result();
+    const Qt::Orientations difference(int(flips) ^ int(kPrefetchFlips));
+    if (difference) {
+        for (QImage &level : levels)
+            level = mirrored(std::move(level), difference);
+    }
+    return levels;
+}
+
+// The image mirrored as flips say, in the format the texture takes its texels in, then halved
+// level by level down to a single texel. Made here rather than by the driver, which on llvmpipe
+// compiles a shader for it in each context, 0.1 s the first time, in the thread that draws.
+QvTextureStore::Levels QvTextureStore::mipLevels(QImage image, const Qt::Orientations &flips)
+{
+    Levels levels;
+    if (image.isNull())
+        return levels;
+    levels.append(mirrored(std::move(image).convertToFormat(QImage::Format_RGBA8888), flips));
+    while (levels.last().width() > 1 || levels.last().height() > 1)
+        levels.append(halved(levels.last()));
+    return levels;
+}
+
+// Half the size each way, but not below one texel; each texel the mean of the two by two it
+// covers (OpenGL's box filter), channel by channel: the mean of each row's pair, then of the two
+// rows, each rounded half up. That is how llvmpipe makes its own mipmaps, texel for texel, so
+// the picture stays as it was. An odd last row or column is left out.
+QImage QvTextureStore::halved(const QImage &level)
+{
+    const int stepX = level.width() > 1 ? 4 : 0; // bytes to the right-hand texel of a pair
+    const int stepY = level.height() > 1 ? 1 : 0;
+    QImage half(std::max(1, level.width() / 2), std::max(1, level.height() / 2), QImage::Format_RGBA8888);
+    for (int y = 0; y < half.height(); ++y) {
+        const uchar *top = level.constScanLine(2 * y);
+        const uchar *bottom = level.constScanLine(2 * y + stepY);
+        uchar *texel = half.scanLine(y);
+        for (int x = 0; x < half.width(); ++x, top += 2 * stepX, bottom += 2 * stepX) {
+            for (int channel = 0; channel < 4; ++channel, ++texel) {
+                const int upper = halfUp(top[channel], top[stepX + channel]);
+                *texel = uchar(halfUp(upper, halfUp(bottom[channel], bottom[stepX + channel])));
+            }
+        }
+    }
+    return half;
 }
 
 // An image held only here is mirrored in place, without a copy.
-QOpenGLTexture *QvTextureStore::newTexture(QImage image, const Qt::Orientations &flips)
+QImage QvTextureStore::mirrored(QImage image, const Qt::Orientations &flips)
 {
-    return new QOpenGLTexture(std::move(image).mirrored(flips.testFlag(Qt::Horizontal), flips.testFlag(Qt::Vertical)),
-                              QOpenGLTexture::GenerateMipMaps);
+    return std::move(image).mirrored(flips.testFlag(Qt::Horizontal), flips.testFlag(Qt::Vertical));
+}
+
+// Null for no levels.
+QOpenGLTexture *QvTextureStore::newTexture(const Levels &levels)
+{
+    if (levels.isEmpty())
+        return nullptr;
+    auto *texture = new QOpenGLTexture(QOpenGLTexture::Target2D);
+    texture->setFormat(QOpenGLTexture::RGBA8_UNorm);
+    texture->setSize(levels.first().width(), levels.first().height());
+    texture->setMipLevels(levels.size());
+    texture->setAutoMipMapGenerationEnabled(false);
+    texture->allocateStorage(QOpenGLTexture::RGBA, QOpenGLTexture::UInt8);
+    QOpenGLPixelTransferOptions rows;
+    rows.setAlignment(1);
+    for (int level = 0; level < levels.size(); ++level)
+        texture->setData(level, QOpenGLTexture::RGBA, QOpenGLTexture::UInt8, levels.at(level).constBits(),
+                         &rows);
+    return texture;
 }
 
 template <typename Work>

@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QSharedPointer>
 #include <QString>
+#include <QVector>
 #include <QWeakPointer>
 
 class QImage;
@@ -41,15 +42,19 @@ public:
 
 private:
     using Key = QPair<QString, int>;
+    using Levels = QVector<QImage>; // mipmap levels, the largest first
 
     explicit QvTextureStore(QOpenGLContext *shareContext);
 
     Texture texture(const Key &key, const QSharedPointer<QvTextureStore> &self);
     void release(const Key &key, QOpenGLTexture *texture);
 
-    static QImage readImage(const QString &path);
-    static QImage takeImage(const QString &path);
-    static QOpenGLTexture *newTexture(QImage image, const Qt::Orientations &flips);
+    static Levels readLevels(const QString &path, const Qt::Orientations &flips);
+    static Levels takeLevels(const QString &path, const Qt::Orientations &flips);
+    static Levels mipLevels(QImage image, const Qt::Orientations &flips);
+    static QImage halved(const QImage &level);
+    static QImage mirrored(QImage image, const Qt::Orientations &flips);
+    static QOpenGLTexture *newTexture(const Levels &levels);
 
     // Runs work with the share context current, then gives the thread its context back.
     template <typename Work>

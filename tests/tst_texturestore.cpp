@@ -1,7 +1,8 @@
 // Shared textures in real OpenGL contexts (Mesa's llvmpipe on a private Xvfb), with every context
 // of the process sharing objects as the program sets it up: one texture per file and flip, its
-// texels read back with glGetTexImage; valid in another view after the view that asked for it
-// first is gone; released from any context, or none, without disturbing the context current then.
+// texels read back with glGetTexImage; mipmap levels texel for texel as the driver makes its own;
+// valid in another view after the view that asked for it first is gone; released from any
+// context, or none, without disturbing the context current then.
 
 #include "harness/GuiTestMain.h"
 #include "render/QvTextureStore.h"
@@ -11,6 +12,7 @@
 #include <QOpenGLTexture>
 #include <QOpenGLWidget>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QScopedPointer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -69,6 +71,7 @@ private slots:
 
     void oneTexturePerFileAndFlip();
     void imagesAreNotShared();
+    void mipmapsAsTheDriverMakesThem();
     void unreadableFileGivesNoTexture();
     void outlivesTheViewThatAskedFirst();
     void releasedWithoutAContextCurrent();
@@ -143,6 +146,36 @@ void TestTextureStore::imagesAreNotShared()
     QVERIFY(first && second && first.data() != second.data());
     QCOMPARE(firstRowEnds(*second), qMakePair(QColor(Qt::blue), QColor(Qt::white)));
     QVERIFY(!QvTextureStore::fromImage(QImage(), Qt::Vertical));
+}
+
+// Level by level, down to one texel, against the driver's own mipmaps of the same mirrored image:
+// noise, so that every way of rounding a mean shows, and wider than high, so that the last
+// levels are a single row.
+void TestTextureStore::mipmapsAsTheDriverMakesThem()
+{
+    QVERIFY(newView());
+    QImage noise(64, 16, QImage::Format_RGBA8888);
+    QRandomGenerator random(1972);
+    for (int y = 0; y < noise.height(); ++y) {
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, random.generate());
+    }
+    const QvTextureStore::Texture ours = QvTextureStore::fromImage(noise, Qt::Vertical);
+    QOpenGLTexture drivers(noise.mirrored(false, true), QOpenGLTexture::GenerateMipMaps);
+    QVERIFY(ours);
+    QCOMPARE(ours->mipLevels(), 7);
+    QCOMPARE(drivers.mipLevels(), 7);
+    const auto texels = [](QOpenGLTexture &texture, int level) {
+        QByteArray bytes(std::max(1, 64 >> level) * std::max(1, 16 >> level) * 4, '\0');
+        texture.bind();
+        glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+        return bytes;
+    };
+    for (int level = 0; level < 7; ++level) {
+        const QByteArray expected = texels(drivers, level);
+        QVERIFY2(texels(*ours, level) == expected, qPrintable(QStringLiteral("level %1").arg(level)));
+    }
+    QCOMPARE(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 void TestTextureStore::unreadableFileGivesNoTexture()
