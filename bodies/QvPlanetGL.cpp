@@ -38,6 +38,7 @@ QvPlanetGL::QvPlanetGL(QtSolar *parent)
     , pWidget(parent)
     , bSpin(true)
     , bOrbit(true)
+    , bSeenFromOutside(true)
     , dAphelion(0.0)
     , dDistance(0.0)
     , dEccentricity(0.0)
@@ -86,7 +87,13 @@ void QvPlanetGL::draw()
     glPushMatrix();
     if (bSpin)
         glRotatef(fSpinAngle, 0.0f, 0.0f, 1.0f);
+    // Seen from outside, every pixel of a closed sphere is covered once by a face turned towards
+    // the eye and once by one turned away, which the depth test then hides: culling those changes
+    // no pixel and spares llvmpipe setting up, binning and shading half the triangles.
+    if (bSeenFromOutside)
+        glEnable(GL_CULL_FACE);
     gluSphere(pQuadric, fSize, iSlices, iSlices);
+    glDisable(GL_CULL_FACE);
     glPopMatrix();
     glPopMatrix();
     glEnable(GL_TEXTURE_2D);

@@ -85,6 +85,7 @@ protected:
 
     bool bSpin;
     bool bOrbit;
+    bool bSeenFromOutside; // the sphere's faces turned away from the eye are hidden behind the rest
     double dAphelion;      // [AU]
     double dDistance;      // from the Sun [AU]; the orbit radius is 1000 times this
     double dEccentricity;  // shown only: orbits are circles

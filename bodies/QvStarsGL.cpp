@@ -33,11 +33,12 @@ QvStarsGL::QvStarsGL(QtSolar *parent)
     : QvPlanetGL(parent)
     , pSolar(parent)
 {
-    fSize      = 10.0f;
-    iSlices    = 25;
-    fSpinSpeed = 0.05f;
-    bOrbit     = false;
-    dRadius    = 10000.0;
+    fSize            = 10.0f;
+    iSlices          = 25;
+    fSpinSpeed       = 0.05f;
+    bOrbit           = false;
+    bSeenFromOutside = false; // the eye is at its centre
+    dRadius          = 10000.0;
 }
 
 void QvStarsGL::draw()

@@ -95,14 +95,26 @@ public:
     // Straight down the -Z axis at a point, +Y up on the screen.
     void lookDownAt(const QVector3D &target, const float &distance)
     {
-        camera.setTarget(target);
-        camera.setDistance(distance);
-        camera.setBack(QVector3D(0.0f, 0.0f, 1.0f));
-        camera.setRight(QVector3D(1.0f, 0.0f, 0.0f));
-        camera.setUp(QVector3D(0.0f, 1.0f, 0.0f));
+        lookAlongZ(target, distance, 1.0f);
+    }
+
+    // Straight up the +Z axis at a point, +Y up on the screen: +X then points left.
+    void lookUpAt(const QVector3D &target, const float &distance)
+    {
+        lookAlongZ(target, distance, -1.0f);
     }
 
 protected:
+    // side: +1 to look from +Z, -1 from -Z.
+    void lookAlongZ(const QVector3D &target, const float &distance, const float &side)
+    {
+        camera.setTarget(target);
+        camera.setDistance(distance);
+        camera.setBack(QVector3D(0.0f, 0.0f, side));
+        camera.setRight(QVector3D(side, 0.0f, 0.0f));
+        camera.setUp(QVector3D(0.0f, 1.0f, 0.0f));
+    }
+
     void paintGL() override
     {
         QtSolar::paintGL();
@@ -138,6 +150,8 @@ private slots:
     void surfaceColour_data();
     void surfaceColour();
     void ringInnerEdgeIsRightColumn();
+    void ringShowsFromBothSides_data();
+    void ringShowsFromBothSides();
     void drawsPlainWithoutImage_data();
     void drawsPlainWithoutImage();
 
@@ -320,6 +334,44 @@ void TestBodyTextures::ringInnerEdgeIsRightColumn()
     QVERIFY2(showsPrimary(inner, Qt::red), qPrintable("inner " + colourText(inner)));
     QVERIFY2(showsPrimary(middle, Qt::green), qPrintable("middle " + colourText(middle)));
     QVERIFY2(showsPrimary(outer, Qt::blue), qPrintable("outer " + colourText(outer)));
+
+    view->makeCurrent();
+    saturn->loadTexture();
+    view->doneCurrent();
+}
+
+void TestBodyTextures::ringShowsFromBothSides_data()
+{
+    QTest::addColumn<bool>("fromBelow");
+    QTest::newRow("from above") << false;
+    QTest::newRow("from below") << true;
+}
+
+// The planet's sphere culls the faces turned away from the eye; the ring, drawn after it with the
+// same draw(), is a single surface and must still show from either side.
+void TestBodyTextures::ringShowsFromBothSides()
+{
+    QFETCH(bool, fromBelow);
+    auto *saturn = qobject_cast<QvSaturnGL *>(planet("Saturn"));
+    QVERIFY(saturn);
+    view->makeCurrent();
+    saturn->getRing()->setTexture(columnImage(Qt::green, Qt::green, Qt::green));
+    view->doneCurrent();
+    placeOnOrbit(saturn, 0.0f);
+    const float distance = 400.0f;
+    if (fromBelow)
+        view->lookUpAt(saturn->getPosition(), distance);
+    else
+        view->lookDownAt(saturn->getPosition(), distance);
+    view->pSubject = saturn;
+
+    const QImage frame = render();
+    QCOMPARE(view->eError, GLenum(GL_NO_ERROR));
+    // Halfway across the ring, towards the Sun on either side of the screen.
+    const double pixelsPerUnit = kViewSize.width() / 2.0 / distance;
+    const int offset = qRound(175.0 * pixelsPerUnit);
+    const QColor band = frame.pixelColor(frame.width() / 2 + (fromBelow ? offset : -offset), frame.height() / 2);
+    QVERIFY2(showsPrimary(band, Qt::green), qPrintable(colourText(band)));
 
     view->makeCurrent();
     saturn->loadTexture();
