@@ -35,9 +35,10 @@ public:
     // texture of the current context's own.
     static Texture fromFile(const QString &path, const Qt::Orientations &flips);
 
-    // Starts reading every image in folder on worker threads, the largest first, so that
-    // decoding overlaps the start-up of the windows; fromFile takes an image read this way
-    // instead of reading the file again. Each is taken once, by the first fromFile of its path.
+    // Starts reading every image in folder, and making its mipmap levels, on worker threads, the
+    // largest first, so that this work overlaps the start-up of the windows; fromFile takes the
+    // levels made this way instead of reading the file again. Each is taken once, by the first
+    // fromFile of its path.
     static void prefetch(const QString &folder);
 
 private:
