@@ -149,9 +149,8 @@ private slots:
     void topRowAtNorthPole();
     void surfaceColour_data();
     void surfaceColour();
+    void ringInnerEdgeIsRightColumn_data();
     void ringInnerEdgeIsRightColumn();
-    void ringShowsFromBothSides_data();
-    void ringShowsFromBothSides();
     void drawsPlainWithoutImage_data();
     void drawsPlainWithoutImage();
 
@@ -304,8 +303,18 @@ void TestBodyTextures::surfaceColour()
     QVERIFY2(brightest - darkest > 10, qPrintable(summary));
 }
 
+void TestBodyTextures::ringInnerEdgeIsRightColumn_data()
+{
+    QTest::addColumn<bool>("fromBelow");
+    QTest::newRow("from above") << false;
+    QTest::newRow("from below") << true;
+}
+
+// The ring is a single surface drawn right after the planet's sphere, which culls its faces
+// turned away from the eye: the ring must show from either side, the same way round.
 void TestBodyTextures::ringInnerEdgeIsRightColumn()
 {
+    QFETCH(bool, fromBelow);
     auto *saturn = qobject_cast<QvSaturnGL *>(planet("Saturn"));
     QVERIFY(saturn);
     // The image's left-hand column blue, the middle green, the right-hand column red.
@@ -313,51 +322,7 @@ void TestBodyTextures::ringInnerEdgeIsRightColumn()
     saturn->getRing()->setTexture(columnImage(Qt::blue, Qt::green, Qt::red));
     view->doneCurrent();
     placeOnOrbit(saturn, 0.0f);
-    // Looking down on the ring from 400 units: 0.5 pixel per scene unit in the ring's plane.
-    const float distance = 400.0f;
-    view->lookDownAt(saturn->getPosition(), distance);
-    view->pSubject = saturn;
-
-    const QImage frame = render();
-    QCOMPARE(view->eError, GLenum(GL_NO_ERROR));
-    // Saturn stands on +X at angle 0, so the Sun is to the left on the screen, and the ring's
-    // radial normals face it there. The ring runs from 130 to 220 units from the centre: each
-    // band of the strip covers 30 units of radius.
-    const double pixelsPerUnit = kViewSize.width() / 2.0 / distance;
-    const QPoint centre(frame.width() / 2, frame.height() / 2);
-    const auto sample = [&](double radius) {
-        return frame.pixelColor(centre - QPoint(qRound(radius * pixelsPerUnit), 0));
-    };
-    const QColor inner = sample(145.0);
-    const QColor middle = sample(175.0);
-    const QColor outer = sample(205.0);
-    QVERIFY2(showsPrimary(inner, Qt::red), qPrintable("inner " + colourText(inner)));
-    QVERIFY2(showsPrimary(middle, Qt::green), qPrintable("middle " + colourText(middle)));
-    QVERIFY2(showsPrimary(outer, Qt::blue), qPrintable("outer " + colourText(outer)));
-
-    view->makeCurrent();
-    saturn->loadTexture();
-    view->doneCurrent();
-}
-
-void TestBodyTextures::ringShowsFromBothSides_data()
-{
-    QTest::addColumn<bool>("fromBelow");
-    QTest::newRow("from above") << false;
-    QTest::newRow("from below") << true;
-}
-
-// The planet's sphere culls the faces turned away from the eye; the ring, drawn after it with the
-// same draw(), is a single surface and must still show from either side.
-void TestBodyTextures::ringShowsFromBothSides()
-{
-    QFETCH(bool, fromBelow);
-    auto *saturn = qobject_cast<QvSaturnGL *>(planet("Saturn"));
-    QVERIFY(saturn);
-    view->makeCurrent();
-    saturn->getRing()->setTexture(columnImage(Qt::green, Qt::green, Qt::green));
-    view->doneCurrent();
-    placeOnOrbit(saturn, 0.0f);
+    // Looking at the ring's plane from 400 units: 0.5 pixel per scene unit in it.
     const float distance = 400.0f;
     if (fromBelow)
         view->lookUpAt(saturn->getPosition(), distance);
@@ -367,11 +332,21 @@ void TestBodyTextures::ringShowsFromBothSides()
 
     const QImage frame = render();
     QCOMPARE(view->eError, GLenum(GL_NO_ERROR));
-    // Halfway across the ring, towards the Sun on either side of the screen.
+    // Saturn stands on +X at angle 0, so the Sun is to the left on the screen from above and to
+    // the right from below, and the ring's radial normals face it there. The ring runs from 130
+    // to 220 units from the centre: each band of the strip covers 30 units of radius.
     const double pixelsPerUnit = kViewSize.width() / 2.0 / distance;
-    const int offset = qRound(175.0 * pixelsPerUnit);
-    const QColor band = frame.pixelColor(frame.width() / 2 + (fromBelow ? offset : -offset), frame.height() / 2);
-    QVERIFY2(showsPrimary(band, Qt::green), qPrintable(colourText(band)));
+    const QPoint centre(frame.width() / 2, frame.height() / 2);
+    const int towardsSun = fromBelow ? 1 : -1;
+    const auto sample = [&](double radius) {
+        return frame.pixelColor(centre + QPoint(towardsSun * qRound(radius * pixelsPerUnit), 0));
+    };
+    const QColor inner = sample(145.0);
+    const QColor middle = sample(175.0);
+    const QColor outer = sample(205.0);
+    QVERIFY2(showsPrimary(inner, Qt::red), qPrintable("inner " + colourText(inner)));
+    QVERIFY2(showsPrimary(middle, Qt::green), qPrintable("middle " + colourText(middle)));
+    QVERIFY2(showsPrimary(outer, Qt::blue), qPrintable("outer " + colourText(outer)));
 
     view->makeCurrent();
     saturn->loadTexture();
