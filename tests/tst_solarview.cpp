@@ -260,8 +260,6 @@ void TestSolarView::bannerKeepsLongTextInside()
     QVERIFY2(whiteInColumns(13, banner.width() - 14) > 500, "the text is drawn");
 }
 
-// The whole scene shows first: the close-up view would otherwise take the start-up's texture
-// loading and frames of its own before it.
 // The panels' frames take the application's palette, drawn anew when it changes.
 void TestSolarView::panelsFollowTheApplicationPalette()
 {
@@ -284,6 +282,8 @@ void TestSolarView::panelsFollowTheApplicationPalette()
     QVERIFY2(after.red() - after.green() > 100, qPrintable(after.name()));
 }
 
+// The whole scene shows first: the close-up view would otherwise take the start-up's texture
+// loading and frames of its own before it.
 void TestSolarView::closeUpWaitsForTheFirstFrame()
 {
     QtSolar1 view;
