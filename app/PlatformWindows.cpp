@@ -30,9 +30,17 @@ void PlatformWindows::setSaverRunning(bool running)
     SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, running ? TRUE : FALSE, nullptr, 0);
 }
 
+// Windows wants a window that goes inside another to be a child window, not a pop-up, before it
+// moves: a pop-up inside the host would keep its own place on the screen and take the focus.
 void PlatformWindows::setParent(std::uintptr_t child, std::uintptr_t host)
 {
-    SetParent(toWindow(child), toWindow(host));
+    const HWND window = toWindow(child);
+    const HWND parent = toWindow(host);
+    if (!IsWindow(parent))
+        return;
+    const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+    SetWindowLongPtrW(window, GWL_STYLE, (style & ~LONG_PTR(WS_POPUP)) | WS_CHILD);
+    SetParent(window, parent);
 }
 
 bool PlatformWindows::getClientSize(std::uintptr_t host, int &width, int &height)

@@ -1,9 +1,11 @@
 #include "settings/SettingsStore.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QVariant>
 #include <cstdio>
 
@@ -44,11 +46,16 @@ QString perUserPath()
 
 // The file is rewritten through a temporary file and a lock file beside it, so the folder must be
 // writable, and an existing file too (a read-only one is a shipped default, not ours to replace).
+// Both are found out by trying: on Windows a folder's or a file's access rights are not in its
+// attributes, and a copy that an administrator put in the Windows folder reads as writable to
+// every user.
 bool canWriteBesideProgram()
 {
-    const QFileInfo folder(QCoreApplication::applicationDirPath());
-    const QFileInfo file(besideProgramPath());
-    return folder.isWritable() && (!file.exists() || file.isWritable());
+    QTemporaryFile probe(QCoreApplication::applicationDirPath() + QStringLiteral("/Tellorin-XXXXXX"));
+    if (!probe.open())
+        return false;
+    QFile file(besideProgramPath());
+    return !file.exists() || file.open(QIODevice::ReadWrite);
 }
 
 int usableInterval(const QVariant &stored)

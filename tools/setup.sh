@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs, with apt-get, whatever Debian 12 packages building, running and testing Tellorin need
-# and the machine lacks. When nothing is missing it touches no network and returns at once.
+# and the machine lacks; with the argument "windows", also what building Tellorin.scr and
+# testing it under Wine need. When nothing is missing it touches no network and returns at once.
 set -eu
 
 PACKAGES="
@@ -32,6 +33,22 @@ fonts-dejavu-core
 e2fsprogs
 util-linux
 "
+# Debian's qtbase source unpacked and configured, Wine, and the tools that read a Windows
+# program's imports and resources.
+WINDOWS_PACKAGES="
+dpkg-dev
+perl
+python3
+make
+g++-mingw-w64-x86-64
+binutils-mingw-w64-x86-64
+wine
+wine64
+icoutils
+"
+if [ "${1:-}" = windows ]; then
+    PACKAGES="$PACKAGES $WINDOWS_PACKAGES"
+fi
 
 # One dpkg query for all: "ii" marks a package that is wanted and installed.
 # shellcheck disable=SC2086 # one word per package

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs what is missing, builds Tellorin and its tests into build/ (or $TELLORIN_BUILD_DIR)
 # and runs the whole suite. Every test that needs a display starts its own Xvfb, so no display
-# is used or needed; the last lines are CTest's summary and the exit status is CTest's.
+# is used or needed; the last lines are CTest's summary and the exit status is CTest's. The
+# Windows suite (tools/test-windows.sh) is left out here.
 set -eu
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,4 +15,4 @@ cmake --build "$build_dir" -j"$(nproc)"
 # A test must never reach the desktop of whoever runs the suite.
 unset DISPLAY WAYLAND_DISPLAY
 cd "$build_dir"
-exec ctest --output-on-failure -j"$(nproc)"
+exec ctest --output-on-failure -j"$(nproc)" --label-exclude windows

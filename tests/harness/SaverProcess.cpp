@@ -7,7 +7,6 @@
 namespace {
 const int kStartTimeoutMs = 10000;
 const int kTerminateTimeoutMs = 5000;
-const QString kProgramName = QStringLiteral("Tellorin");
 const QString kSettingsName = QStringLiteral("Tellorin.ini");
 } // namespace
 
@@ -40,6 +39,11 @@ void SaverProcess::setUnprivileged(bool value)
     unprivileged = value;
 }
 
+void SaverProcess::setLauncher(const QString &program)
+{
+    launcher = program;
+}
+
 bool SaverProcess::start(const QStringList &arguments)
 {
     if (!directory.isValid()) {
@@ -62,6 +66,8 @@ bool SaverProcess::start(const QStringList &arguments)
                                             | QFileDevice::ReadOther | QFileDevice::WriteOther
                                             | QFileDevice::ExeOther);
     }
+    if (!launcher.isEmpty())
+        command << launcher;
     command << programPath() << arguments;
 
     output.clear();
@@ -78,7 +84,10 @@ bool SaverProcess::start(const QStringList &arguments)
 
 qint64 SaverProcess::pid() const { return process.processId(); }
 QString SaverProcess::folder() const { return directory.path(); }
-QString SaverProcess::programPath() const { return directory.filePath(kProgramName); }
+QString SaverProcess::programPath() const
+{
+    return directory.filePath(QFileInfo(sourceBinary).fileName());
+}
 QString SaverProcess::settingsPath() const { return directory.filePath(kSettingsName); }
 
 QByteArray SaverProcess::standardOutput()

@@ -31,6 +31,8 @@ public:
     // Runs the program as nobody:nogroup without supplementary groups, the folder opened to
     // it, like an ordinary user's run; call before start().
     void setUnprivileged(bool unprivileged);
+    // Runs the program through launcher (wine, for a Windows program); call before start().
+    void setLauncher(const QString &launcher);
 
     // Copies the binary and starts it with the arguments; true once the process runs. May be
     // called again after the program ended: the next run finds the same folder and settings.
@@ -38,7 +40,7 @@ public:
 
     qint64 pid() const;
     QString folder() const;       // where the program and its settings file live
-    QString programPath() const;  // the copy that runs
+    QString programPath() const;  // the copy that runs, named as the binary is
     QString settingsPath() const; // Tellorin.ini beside the program (it may not exist)
 
     // Everything the program has written so far.
@@ -62,6 +64,7 @@ private:
     QProcess process;
     QProcessEnvironment environment;
     bool unprivileged = false;
+    QString launcher;
     QByteArray output;
     QByteArray errors;
     QString error;

@@ -1,0 +1,143 @@
+#include "harness/SaverProcess.h"
+#include "harness/WinePrefix.h"
+#include "harness/XDisplay.h"
+#include "harness/XServer.h"
+
+#include <QSettings>
+#include <QtTest>
+
+#include <X11/keysym.h>
+
+namespace {
+const int kWindowTimeoutMs = 90000; // Wine's start and two llvmpipe contexts on a loaded machine
+const int kExitTimeoutMs = 30000;
+const int kFrameGapMs = 1000;
+
+bool setImmutable(const QString &path, bool immutable)
+{
+    return QProcess::execute(QStringLiteral("chattr"),
+                             {immutable ? QStringLiteral("+i") : QStringLiteral("-i"), path})
+        == 0;
+}
+} // namespace
+
+// Tellorin.scr's settings dialog under Wine, as Windows opens it: from the Screen Saver
+// settings' "Settings" button (/c, with or without the owner's handle) or by a double click on
+// the file (no argument). Its preview moves, and OK writes the settings where Windows users'
+// programs keep them.
+class TestWindowsDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void opensAndWritesBesideTheProgram_data();
+    void opensAndWritesBesideTheProgram();
+    void writesPerUserBesideAReadOnlyProgram();
+
+private:
+    XDisplay::WindowInfo waitForMovingDialog(const SaverProcess &saver);
+    bool closeWithOk(SaverProcess &saver, const XDisplay::WindowInfo &dialog);
+
+    XServer server;
+    QScopedPointer<XDisplay> display;
+    QScopedPointer<WinePrefix> wine;
+};
+
+void TestWindowsDialog::initTestCase()
+{
+    QVERIFY2(server.startOneScreen(), qPrintable(server.errorString()));
+    display.reset(new XDisplay(server.display()));
+    QVERIFY(display->isOpen());
+    wine.reset(new WinePrefix(server.display()));
+    QVERIFY2(wine->isValid(), qPrintable(wine->errorString()));
+}
+
+void TestWindowsDialog::cleanupTestCase()
+{
+    wine.reset();
+    display.reset();
+}
+
+// The dialog, once it stays where it is while its preview changes.
+XDisplay::WindowInfo TestWindowsDialog::waitForMovingDialog(const SaverProcess &saver)
+{
+    if (!display->waitForWindows(saver.pid(), 1, kWindowTimeoutMs))
+        return {};
+    QDeadlineTimer deadline(kWindowTimeoutMs);
+    while (!deadline.hasExpired()) {
+        const XDisplay::WindowInfo before = display->viewableWindowsOf(saver.pid()).value(0);
+        const QImage first = display->grabRoot();
+        QTest::qWait(kFrameGapMs);
+        const XDisplay::WindowInfo after = display->viewableWindowsOf(saver.pid()).value(0);
+        if (after.id && after.geometry == before.geometry
+            && XDisplay::changedPixels(first, display->grabRoot(), after.geometry) > 0)
+            return after;
+    }
+    return {};
+}
+
+// A click into the dialog makes it the active window; Return then presses its default button.
+bool TestWindowsDialog::closeWithOk(SaverProcess &saver, const XDisplay::WindowInfo &dialog)
+{
+    display->moveTo(dialog.geometry.center().x(), dialog.geometry.top() + dialog.geometry.height() / 3);
+    display->click(1);
+    QTest::qWait(kFrameGapMs);
+    return display->pressKey(XK_Return) && saver.waitForExit(kExitTimeoutMs)
+           && saver.exitStatus() == QProcess::NormalExit && saver.exitCode() == 0;
+}
+
+void TestWindowsDialog::opensAndWritesBesideTheProgram_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("no argument") << QStringList();
+    QTest::newRow("/c") << QStringList{"/c"};
+    QTest::newRow("/c:<owner>, the owner ignored") << QStringList{"/c:65554"};
+}
+
+void TestWindowsDialog::opensAndWritesBesideTheProgram()
+{
+    QFETCH(QStringList, arguments);
+
+    SaverProcess saver(server.display(), windowsProgram(QStringLiteral("Tellorin.scr")));
+    wine->prepare(saver);
+    QVERIFY2(saver.start(arguments), qPrintable(saver.errorString()));
+    const XDisplay::WindowInfo dialog = waitForMovingDialog(saver);
+    QVERIFY(dialog.id);
+    QCOMPARE(display->viewableWindowsOf(saver.pid()).size(), 1);
+
+    QVERIFY(closeWithOk(saver, dialog));
+    const QSettings saved(saver.settingsPath(), QSettings::IniFormat);
+    QCOMPARE(saved.allKeys().size(), 7);
+}
+
+// An administrator's copy in the Windows folder, which users cannot write: the settings go to
+// the user's own application data, and the program's folder stays as it was.
+void TestWindowsDialog::writesPerUserBesideAReadOnlyProgram()
+{
+    const QString perUser = wine->userFolder(QStringLiteral("AppData/Local/Tellorin/Tellorin.ini"));
+    QVERIFY(!perUser.isEmpty());
+    QVERIFY(!QFileInfo::exists(perUser));
+
+    SaverProcess saver(server.display(), windowsProgram(QStringLiteral("Tellorin.scr")));
+    wine->prepare(saver);
+    QVERIFY(QFile::copy(windowsProgram(QStringLiteral("Tellorin.scr")), saver.programPath()));
+    if (!setImmutable(saver.folder(), true))
+        QSKIP("chattr +i is refused here, so the program's folder cannot be kept read-only");
+    const auto unlock = qScopeGuard([&saver] { setImmutable(saver.folder(), false); });
+
+    QVERIFY2(saver.start({"/c"}), qPrintable(saver.errorString()));
+    const XDisplay::WindowInfo dialog = waitForMovingDialog(saver);
+    QVERIFY(dialog.id);
+    QVERIFY(closeWithOk(saver, dialog));
+
+    const QSettings saved(perUser, QSettings::IniFormat);
+    QCOMPARE(saved.allKeys().size(), 7);
+    QCOMPARE(QDir(saver.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{"Tellorin.scr"});
+}
+
+QTEST_GUILESS_MAIN(TestWindowsDialog)
+#include "tst_windowsdialog.moc"

@@ -1,0 +1,169 @@
+#include "harness/WinePrefix.h"
+
+#include <QMap>
+#include <QProcess>
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+const int kToolTimeoutMs = 60000;
+const quint32 kFixedInfoSignature = 0xFEEF04BD;
+
+// The DLLs that every Windows since 7 has in its system folder. msvcrt.dll is Windows' own C
+// runtime, which mingw-w64 builds on; the compiler's runtimes (libgcc, libstdc++, winpthreads)
+// and Qt's own must be inside the program, not beside it.
+const QStringList kSystemDlls{
+    "advapi32.dll", "comdlg32.dll", "dwmapi.dll",  "gdi32.dll",   "glu32.dll",    "imm32.dll",
+    "kernel32.dll", "mpr.dll",      "msvcrt.dll",  "netapi32.dll", "ole32.dll",   "oleaut32.dll",
+    "opengl32.dll", "setupapi.dll", "shell32.dll", "shlwapi.dll", "user32.dll",   "userenv.dll",
+    "uxtheme.dll",  "version.dll",  "winmm.dll",   "ws2_32.dll",  "wtsapi32.dll", "crypt32.dll"};
+
+QByteArray runTool(const QString &tool, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished(kToolTimeoutMs) || process.exitCode() != 0)
+        return QByteArray();
+    return process.readAllStandardOutput();
+}
+
+QStringList importedDlls(const QString &program)
+{
+    QStringList dlls;
+    const QByteArray headers = runTool(QStringLiteral("x86_64-w64-mingw32-objdump"),
+                                       {QStringLiteral("-p"), program});
+    for (const QByteArray &line : headers.split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.startsWith("DLL Name:"))
+            dlls << QString::fromLatin1(trimmed.mid(9).trimmed()).toLower();
+    }
+    return dlls;
+}
+
+// A version block as Windows lays it out: nodes of (length, value length, type, UTF-16 key,
+// value, children), each on a 32-bit boundary. Collects the fixed part's versions and the
+// string table's values.
+struct VersionBlock
+{
+    QMap<QString, QString> strings;
+    quint64 fileVersion = ~0ull;
+    quint64 productVersion = ~0ull;
+};
+
+int aligned(int offset)
+{
+    return (offset + 3) & ~3;
+}
+
+QString utf16At(const QByteArray &data, int offset, int *end)
+{
+    QString text;
+    while (offset + 1 < data.size()) {
+        const char16_t unit = qFromLittleEndian<quint16>(data.constData() + offset);
+        offset += 2;
+        if (unit == 0)
+            break;
+        text += QChar(unit);
+    }
+    *end = offset;
+    return text;
+}
+
+void readNode(const QByteArray &data, int offset, int limit, const QString &parentKey,
+              VersionBlock &block)
+{
+    while (offset + 6 <= limit) {
+        const int length = qFromLittleEndian<quint16>(data.constData() + offset);
+        const int valueLength = qFromLittleEndian<quint16>(data.constData() + offset + 2);
+        const bool isText = qFromLittleEndian<quint16>(data.constData() + offset + 4) == 1;
+        if (length < 6 || offset + length > limit)
+            return;
+        int keyEnd = 0;
+        const QString key = utf16At(data, offset + 6, &keyEnd);
+        const int value = aligned(keyEnd);
+        const int valueBytes = isText ? 2 * valueLength : valueLength;
+        if (key == QLatin1String("VS_VERSION_INFO") && valueBytes >= 52
+            && qFromLittleEndian<quint32>(data.constData() + value) == kFixedInfoSignature) {
+            auto version = [&data, value](int at) {
+                return (quint64(qFromLittleEndian<quint32>(data.constData() + value + at)) << 32)
+                       | qFromLittleEndian<quint32>(data.constData() + value + at + 4);
+            };
+            block.fileVersion = version(8);
+            block.productVersion = version(16);
+        }
+        const bool isString = parentKey.size() == 8 && valueBytes >= 0 && isText;
+        if (isString) {
+            int ignored = 0;
+            block.strings.insert(key, valueLength ? utf16At(data, value, &ignored) : QString());
+        } else {
+            readNode(data, aligned(value + valueBytes), offset + length, key, block);
+        }
+        offset = aligned(offset + length);
+    }
+}
+
+VersionBlock readVersionBlock(const QByteArray &data)
+{
+    VersionBlock block;
+    readNode(data, 0, data.size(), QString(), block);
+    return block;
+}
+} // namespace
+
+// The Windows program file as it ships: one file that starts on a bare Windows, with the icon
+// and the version block that Windows shows for it.
+class TestWindowsProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void importsSystemDllsOnly();
+    void carriesItsIcon();
+    void carriesItsVersionBlock();
+};
+
+void TestWindowsProgram::importsSystemDllsOnly()
+{
+    const QStringList dlls = importedDlls(windowsProgram(QStringLiteral("Tellorin.scr")));
+    QVERIFY2(dlls.contains(QStringLiteral("opengl32.dll")), qPrintable(dlls.join(' ')));
+    QVERIFY2(dlls.contains(QStringLiteral("glu32.dll")), qPrintable(dlls.join(' ')));
+    for (const QString &dll : dlls)
+        QVERIFY2(kSystemDlls.contains(dll), qPrintable(dll + " is not a Windows system DLL"));
+}
+
+// The group Qt's Windows platform takes every window's icon from, holding the icon file as it is.
+void TestWindowsProgram::carriesItsIcon()
+{
+    const QString program = windowsProgram(QStringLiteral("Tellorin.scr"));
+    const QByteArray list = runTool(QStringLiteral("wrestool"), {QStringLiteral("-l"), program});
+    QVERIFY2(list.contains("--type=14 --name='IDI_ICON1'"), list.constData());
+
+    const QByteArray icon = runTool(QStringLiteral("wrestool"),
+                                    {QStringLiteral("-x"), QStringLiteral("--type=14"),
+                                     QStringLiteral("--name=IDI_ICON1"), program});
+    QFile shipped(QStringLiteral(TELLORIN_SOURCE_DIR "/resources/Tellorin.ico"));
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    QVERIFY2(icon == shipped.readAll(), qPrintable(QString("extracted %1 bytes").arg(icon.size())));
+}
+
+void TestWindowsProgram::carriesItsVersionBlock()
+{
+    const QByteArray raw = runTool(QStringLiteral("wrestool"),
+                                   {QStringLiteral("-x"), QStringLiteral("--raw"),
+                                    QStringLiteral("--type=16"),
+                                    windowsProgram(QStringLiteral("Tellorin.scr"))});
+    const VersionBlock block = readVersionBlock(raw);
+
+    QCOMPARE(block.fileVersion, 0ull);
+    QCOMPARE(block.productVersion, 0ull);
+    QCOMPARE(block.strings.value(QStringLiteral("ProductName")), QStringLiteral("Tellorin"));
+    QCOMPARE(block.strings.value(QStringLiteral("OriginalFilename")), QStringLiteral("Tellorin.scr"));
+    for (const QString &key : {"CompanyName", "FileDescription", "FileVersion", "InternalName",
+                               "LegalCopyright", "ProductVersion"}) {
+        QVERIFY2(block.strings.contains(key), qPrintable(key));
+        QVERIFY2(block.strings.value(key).isEmpty(), qPrintable(key));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestWindowsProgram)
+#include "tst_windowsprogram.moc"
