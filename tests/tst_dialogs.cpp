@@ -159,7 +159,6 @@ private slots:
     void aboutLinksToTheShippedGuide();
 
 private:
-    XDisplay::WindowInfo waitForSettledDialog(const SaverProcess &saver);
     bool previewAnimates(const QRect &preview, const QRect &excluded = QRect());
     bool activateDialog(const XDisplay::WindowInfo &dialog, const QRect &preview);
     bool waitForFocus(quintptr window);
@@ -181,25 +180,6 @@ void TestDialogs::initTestCase()
 void TestDialogs::cleanupTestCase()
 {
     display.reset();
-}
-
-// The dialog is mapped first where the toolkit created it and moves to the middle of the screen
-// once its previews are up; it has settled when it stays put while its preview changes.
-XDisplay::WindowInfo TestDialogs::waitForSettledDialog(const SaverProcess &saver)
-{
-    if (!display->waitForWindows(saver.pid(), 1, kWindowTimeoutMs))
-        return {};
-    QDeadlineTimer deadline(kWindowTimeoutMs);
-    while (!deadline.hasExpired()) {
-        const XDisplay::WindowInfo before = display->viewableWindowsOf(saver.pid()).value(0);
-        const QImage first = display->grabRoot();
-        QTest::qWait(kFrameGapMs);
-        const XDisplay::WindowInfo after = display->viewableWindowsOf(saver.pid()).value(0);
-        if (after.id && after.geometry == before.geometry
-            && XDisplay::changedPixels(first, display->grabRoot(), after.geometry) > 0)
-            return after;
-    }
-    return {};
 }
 
 bool TestDialogs::previewAnimates(const QRect &preview, const QRect &excluded)
@@ -276,7 +256,7 @@ void TestDialogs::opensFromTheCommandLine()
 
     SaverProcess saver(server.display());
     QVERIFY2(saver.start(arguments), qPrintable(saver.errorString()));
-    const XDisplay::WindowInfo dialog = waitForSettledDialog(saver);
+    const XDisplay::WindowInfo dialog = display->waitForSettledWindow(saver.pid(), kWindowTimeoutMs);
     QVERIFY2(dialog.id, saver.standardError().constData());
 
     QCOMPARE(display->viewableWindowsOf(saver.pid()).size(), 1);
@@ -302,7 +282,7 @@ void TestDialogs::controlsActOnThePreviewAtOnce()
 {
     SaverProcess saver(server.display());
     QVERIFY2(saver.start({}), qPrintable(saver.errorString()));
-    const XDisplay::WindowInfo dialog = waitForSettledDialog(saver);
+    const XDisplay::WindowInfo dialog = display->waitForSettledWindow(saver.pid(), kWindowTimeoutMs);
     QVERIFY2(dialog.id, saver.standardError().constData());
     const QRect preview = findPreview(display->grabRoot(), dialog.geometry);
     // The close-up view is a window of its own, which shows its first frame after its expose.
@@ -333,7 +313,7 @@ void TestDialogs::aboutOpensOverTheRunningPreview()
 {
     SaverProcess saver(server.display());
     QVERIFY2(saver.start({}), qPrintable(saver.errorString()));
-    const XDisplay::WindowInfo dialog = waitForSettledDialog(saver);
+    const XDisplay::WindowInfo dialog = display->waitForSettledWindow(saver.pid(), kWindowTimeoutMs);
     QVERIFY2(dialog.id, saver.standardError().constData());
     const QRect preview = findPreview(display->grabRoot(), dialog.geometry);
 
@@ -378,7 +358,7 @@ void TestDialogs::aboutLinksToTheShippedGuide()
     saver.setEnvironmentValue(QStringLiteral("PATH"),
                               opener.path() + ':' + QString::fromLocal8Bit(qgetenv("PATH")));
     QVERIFY2(saver.start({}), qPrintable(saver.errorString()));
-    const XDisplay::WindowInfo dialog = waitForSettledDialog(saver);
+    const XDisplay::WindowInfo dialog = display->waitForSettledWindow(saver.pid(), kWindowTimeoutMs);
     QVERIFY2(dialog.id, saver.standardError().constData());
     const XDisplay::WindowInfo about
         = openAbout(saver, dialog, findPreview(display->grabRoot(), dialog.geometry));

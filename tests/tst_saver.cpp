@@ -12,20 +12,6 @@ const int kWindowTimeoutMs = 60000; // two llvmpipe contexts starting on a loade
 const int kAliveMs = 3000;
 const int kExitTimeoutMs = 30000;
 
-bool startServer(XServer &server, int screens)
-{
-    return screens == 2 ? server.startTwoScreens() : server.startOneScreen();
-}
-
-QList<QRect> geometriesFromLeft(const QList<XDisplay::WindowInfo> &windows)
-{
-    QList<QRect> geometries;
-    for (const XDisplay::WindowInfo &window : windows)
-        geometries.append(window.geometry);
-    std::sort(geometries.begin(), geometries.end(),
-              [](const QRect &a, const QRect &b) { return a.x() < b.x(); });
-    return geometries;
-}
 } // namespace
 
 // The built program itself on real X servers: which windows it shows, where, and for how long.
@@ -55,7 +41,7 @@ void TestSaver::saverCoversEveryScreen()
     QFETCH(QString, argument);
 
     XServer server;
-    QVERIFY2(startServer(server, screens), qPrintable(server.errorString()));
+    QVERIFY2(server.start(screens), qPrintable(server.errorString()));
     XDisplay display(server.display());
     QVERIFY(display.isOpen());
 
@@ -66,7 +52,7 @@ void TestSaver::saverCoversEveryScreen()
     QTest::qWait(kAliveMs);
 
     QVERIFY2(saver.isRunning(), saver.standardError().constData());
-    QCOMPARE(geometriesFromLeft(display.viewableWindowsOf(saver.pid())), server.screens());
+    QCOMPARE(display.viewableGeometriesOf(saver.pid()), server.screens());
 }
 
 void TestSaver::previewWithoutHandleRefuses()

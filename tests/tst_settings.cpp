@@ -89,12 +89,6 @@ QStringList linesNaming(const QByteArray &output, const QString &path)
     return naming;
 }
 
-bool setImmutable(const QString &path, bool immutable)
-{
-    return QProcess::execute(QStringLiteral("chattr"),
-                             {immutable ? QStringLiteral("+i") : QStringLiteral("-i"), path})
-        == 0;
-}
 } // namespace
 
 // The settings file as the real program reads and writes it: each run opens the settings dialog,
@@ -270,9 +264,9 @@ void TestSettings::keptPerUserBesideAReadOnlyProgram()
                                           | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     }
     QVERIFY(QFile::setPermissions(saver.folder(), kReadOnlyToOthers));
-    if (!setImmutable(saver.folder(), true))
+    if (!saver.setFolderImmutable(true))
         QSKIP("chattr +i is refused here, so the program's folder cannot be kept read-only");
-    const auto unlock = qScopeGuard([&saver] { setImmutable(saver.folder(), false); });
+    const auto unlock = qScopeGuard([&saver] { saver.setFolderImmutable(false); });
 
     QVERIFY2(runDialogUntouched(saver), saver.standardError().constData());
     QCOMPARE(saver.exitStatus(), QProcess::NormalExit);

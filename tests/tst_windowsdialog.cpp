@@ -11,14 +11,7 @@
 namespace {
 const int kWindowTimeoutMs = 90000; // Wine's start and two llvmpipe contexts on a loaded machine
 const int kExitTimeoutMs = 30000;
-const int kFrameGapMs = 1000;
-
-bool setImmutable(const QString &path, bool immutable)
-{
-    return QProcess::execute(QStringLiteral("chattr"),
-                             {immutable ? QStringLiteral("+i") : QStringLiteral("-i"), path})
-        == 0;
-}
+const int kFocusMs = 1000;
 } // namespace
 
 // Tellorin.scr's settings dialog under Wine, as Windows opens it: from the Screen Saver
@@ -37,7 +30,6 @@ private slots:
     void writesPerUserBesideAReadOnlyProgram();
 
 private:
-    XDisplay::WindowInfo waitForMovingDialog(const SaverProcess &saver);
     bool closeWithOk(SaverProcess &saver, const XDisplay::WindowInfo &dialog);
 
     XServer server;
@@ -60,30 +52,12 @@ void TestWindowsDialog::cleanupTestCase()
     display.reset();
 }
 
-// The dialog, once it stays where it is while its preview changes.
-XDisplay::WindowInfo TestWindowsDialog::waitForMovingDialog(const SaverProcess &saver)
-{
-    if (!display->waitForWindows(saver.pid(), 1, kWindowTimeoutMs))
-        return {};
-    QDeadlineTimer deadline(kWindowTimeoutMs);
-    while (!deadline.hasExpired()) {
-        const XDisplay::WindowInfo before = display->viewableWindowsOf(saver.pid()).value(0);
-        const QImage first = display->grabRoot();
-        QTest::qWait(kFrameGapMs);
-        const XDisplay::WindowInfo after = display->viewableWindowsOf(saver.pid()).value(0);
-        if (after.id && after.geometry == before.geometry
-            && XDisplay::changedPixels(first, display->grabRoot(), after.geometry) > 0)
-            return after;
-    }
-    return {};
-}
-
 // A click into the dialog makes it the active window; Return then presses its default button.
 bool TestWindowsDialog::closeWithOk(SaverProcess &saver, const XDisplay::WindowInfo &dialog)
 {
     display->moveTo(dialog.geometry.center().x(), dialog.geometry.top() + dialog.geometry.height() / 3);
     display->click(1);
-    QTest::qWait(kFrameGapMs);
+    QTest::qWait(kFocusMs);
     return display->pressKey(XK_Return) && saver.waitForExit(kExitTimeoutMs)
            && saver.exitStatus() == QProcess::NormalExit && saver.exitCode() == 0;
 }
@@ -104,7 +78,7 @@ void TestWindowsDialog::opensAndWritesBesideTheProgram()
     SaverProcess saver(server.display(), windowsProgram(QStringLiteral("Tellorin.scr")));
     wine->prepare(saver);
     QVERIFY2(saver.start(arguments), qPrintable(saver.errorString()));
-    const XDisplay::WindowInfo dialog = waitForMovingDialog(saver);
+    const XDisplay::WindowInfo dialog = display->waitForSettledWindow(saver.pid(), kWindowTimeoutMs);
     QVERIFY(dialog.id);
     QCOMPARE(display->viewableWindowsOf(saver.pid()).size(), 1);
 
@@ -124,12 +98,12 @@ void TestWindowsDialog::writesPerUserBesideAReadOnlyProgram()
     SaverProcess saver(server.display(), windowsProgram(QStringLiteral("Tellorin.scr")));
     wine->prepare(saver);
     QVERIFY(QFile::copy(windowsProgram(QStringLiteral("Tellorin.scr")), saver.programPath()));
-    if (!setImmutable(saver.folder(), true))
+    if (!saver.setFolderImmutable(true))
         QSKIP("chattr +i is refused here, so the program's folder cannot be kept read-only");
-    const auto unlock = qScopeGuard([&saver] { setImmutable(saver.folder(), false); });
+    const auto unlock = qScopeGuard([&saver] { saver.setFolderImmutable(false); });
 
     QVERIFY2(saver.start({"/c"}), qPrintable(saver.errorString()));
-    const XDisplay::WindowInfo dialog = waitForMovingDialog(saver);
+    const XDisplay::WindowInfo dialog = display->waitForSettledWindow(saver.pid(), kWindowTimeoutMs);
     QVERIFY(dialog.id);
     QVERIFY(closeWithOk(saver, dialog));
 

@@ -158,8 +158,8 @@ void TestWindowsProgram::carriesItsVersionBlock()
     QCOMPARE(block.productVersion, 0ull);
     QCOMPARE(block.strings.value(QStringLiteral("ProductName")), QStringLiteral("Tellorin"));
     QCOMPARE(block.strings.value(QStringLiteral("OriginalFilename")), QStringLiteral("Tellorin.scr"));
-    for (const QString &key : {"CompanyName", "FileDescription", "FileVersion", "InternalName",
-                               "LegalCopyright", "ProductVersion"}) {
+    for (const char *key : {"CompanyName", "FileDescription", "FileVersion", "InternalName",
+                            "LegalCopyright", "ProductVersion"}) {
         QVERIFY2(block.strings.contains(key), qPrintable(key));
         QVERIFY2(block.strings.value(key).isEmpty(), qPrintable(key));
     }

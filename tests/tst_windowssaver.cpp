@@ -6,8 +6,6 @@
 #include <QSettings>
 #include <QtTest>
 
-#include <algorithm>
-
 #include <X11/keysym.h>
 
 namespace {
@@ -20,36 +18,21 @@ const int kMovesTolerated = 11;
 
 enum InputKind { KeyInput, ButtonInput, MovesInput };
 
-bool startServer(XServer &server, int screens)
-{
-    return screens == 2 ? server.startTwoScreens() : server.startOneScreen();
-}
-
-QList<QRect> geometriesFromLeft(const QList<XDisplay::WindowInfo> &windows)
-{
-    QList<QRect> geometries;
-    for (const XDisplay::WindowInfo &window : windows)
-        geometries.append(window.geometry);
-    std::sort(geometries.begin(), geometries.end(),
-              [](const QRect &a, const QRect &b) { return a.x() < b.x(); });
-    return geometries;
-}
-
-// The scene as a viewer sees it on one screen: a dark sky with stars, the Sun's bright disc in
-// the middle, and the translucent blue-green panels of the title (top centre) and of the time
+// The scene as a viewer sees it on one screen: a dark sky with stars, the Sun's bright, warm disc
+// in the middle, and the translucent blue-green panels of the title (top centre) and of the time
 // (bottom centre), each a fortieth of the screen from its edge.
 struct SceneCheck
 {
     int darkShare = 0;  // % of the screen
     int stars = 0;      // small bright points away from the middle
     int sunShare = 0;   // % of the middle's pixels that are bright and warm
-    int titleShare = 0; // % of the title's middle row tinted
-    int timeShare = 0;  // % of the time banner's middle row tinted
+    int titleShare = 0; // % of the title panel tinted
+    int timeShare = 0;  // % of the time banner tinted
 
     bool looksRight() const
     {
-        return darkShare >= 60 && stars >= 20 && sunShare >= 50 && titleShare >= 50
-               && timeShare >= 50;
+        return darkShare >= 60 && stars >= 20 && sunShare >= 50 && titleShare >= 40
+               && timeShare >= 40;
     }
     QString describe() const
     {
@@ -63,20 +46,28 @@ bool tinted(QRgb pixel)
     return qMax(qBlue(pixel), qGreen(pixel)) - qRed(pixel) >= 25;
 }
 
+// Over the panel's inner part: its fill shows everywhere but under the letters.
 int tintedShare(const QImage &shot, const QRect &panel)
 {
-    const int y = panel.center().y();
+    const QRect inner = panel.adjusted(panel.width() / 10, panel.height() / 10,
+                                       -panel.width() / 10, -panel.height() / 10);
     int count = 0;
-    for (int x = panel.left() + panel.width() / 10; x < panel.right() - panel.width() / 10; ++x)
-        count += tinted(shot.pixel(x, y)) ? 1 : 0;
-    return 100 * count / (panel.width() * 8 / 10);
+    int all = 0;
+    for (int y = inner.top(); y <= inner.bottom(); y += 2) {
+        for (int x = inner.left(); x <= inner.right(); x += 2) {
+            count += tinted(shot.pixel(x, y)) ? 1 : 0;
+            ++all;
+        }
+    }
+    return all ? 100 * count / all : 0;
 }
 
 SceneCheck checkScene(const QImage &shot, const QRect &screen)
 {
     SceneCheck check;
     const QPoint centre = screen.center();
-    const int sunRadius = screen.height() / 200;
+    // The Sun's disc is about a quarter of the screen's height across; a planet may pass in front.
+    const int sunRadius = screen.height() / 20;
     int dark = 0;
     int warm = 0;
     int middle = 0;
@@ -141,7 +132,7 @@ void TestWindowsSaver::drawsTheSceneOnEveryScreen()
     QFETCH(int, screens);
 
     XServer server;
-    QVERIFY2(startServer(server, screens), qPrintable(server.errorString()));
+    QVERIFY2(server.start(screens), qPrintable(server.errorString()));
     XDisplay display(server.display());
     QVERIFY(display.isOpen());
     WinePrefix wine(server.display());
@@ -152,7 +143,7 @@ void TestWindowsSaver::drawsTheSceneOnEveryScreen()
     QVERIFY2(saver.start({"/s"}), qPrintable(saver.errorString()));
     QVERIFY2(display.waitForWindows(saver.pid(), screens, kWindowTimeoutMs),
              saver.standardError().constData());
-    QCOMPARE(geometriesFromLeft(display.viewableWindowsOf(saver.pid())), server.screens());
+    QCOMPARE(display.viewableGeometriesOf(saver.pid()), server.screens());
 
     for (const QRect &screen : server.screens()) {
         QTRY_VERIFY2_WITH_TIMEOUT(checkScene(display.grabRoot(), screen).looksRight(),

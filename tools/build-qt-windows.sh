@@ -105,9 +105,11 @@ done
 
 # Installed folder by folder: only what was built, with qmake's host tools and the mkspecs.
 make sub-qmake-qmake-aux-pro-install_subtargets install_mkspecs
+# The bundled libraries that the static Qt libraries link are installed beside them.
 for folder in corelib gui widgets concurrent winmain platformsupport platformheaders \
-    tools/bootstrap tools/moc tools/rcc tools/uic tools/qlalr 3rdparty/libjpeg; do
-    [ -f "src/$folder/Makefile" ] && make -C "src/$folder" install
+    tools/bootstrap tools/moc tools/rcc tools/uic \
+    3rdparty/pcre2 3rdparty/libpng 3rdparty/harfbuzz-ng 3rdparty/freetype 3rdparty/libjpeg; do
+    make -C "src/$folder" install
 done
 for folder in $plugin_folders; do
     make -C "src/plugins/$folder" install

@@ -39,6 +39,13 @@ void SaverProcess::setUnprivileged(bool value)
     unprivileged = value;
 }
 
+bool SaverProcess::setFolderImmutable(bool immutable)
+{
+    return QProcess::execute(QStringLiteral("chattr"),
+                             {immutable ? QStringLiteral("+i") : QStringLiteral("-i"), folder()})
+        == 0;
+}
+
 void SaverProcess::setLauncher(const QString &program)
 {
     launcher = program;

@@ -31,6 +31,9 @@ public:
     // Runs the program as nobody:nogroup without supplementary groups, the folder opened to
     // it, like an ordinary user's run; call before start().
     void setUnprivileged(bool unprivileged);
+    // Makes the program's folder immutable (chattr +i) or lifts that: not even root may then
+    // add a file to it, as a user may not to a folder of the system. False if refused.
+    bool setFolderImmutable(bool immutable);
     // Runs the program through launcher (wine, for a Windows program); call before start().
     void setLauncher(const QString &launcher);
 

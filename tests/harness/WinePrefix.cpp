@@ -59,7 +59,7 @@ QProcessEnvironment WinePrefix::environment() const
 void WinePrefix::prepare(SaverProcess &saver) const
 {
     const QProcessEnvironment values = environment();
-    for (const QString &name : {"WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES"})
+    for (const char *name : {"WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES"})
         saver.setEnvironmentValue(name, values.value(name));
     // The harness points Linux programs at Qt's xcb plugin; a Windows Qt has only its own.
     saver.setEnvironmentValue(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("windows"));

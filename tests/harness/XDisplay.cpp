@@ -1,5 +1,6 @@
 #include "harness/XDisplay.h"
 
+#include <QDeadlineTimer>
 #include <QTest>
 
 #include <X11/Xatom.h>
@@ -7,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -107,6 +109,34 @@ QList<XDisplay::WindowInfo> XDisplay::viewableWindowsOf(qint64 pid) const
 bool XDisplay::waitForWindows(qint64 pid, int count, int timeoutMs) const
 {
     return QTest::qWaitFor([&] { return viewableWindowsOf(pid).size() >= count; }, timeoutMs);
+}
+
+QList<QRect> XDisplay::viewableGeometriesOf(qint64 pid) const
+{
+    QList<QRect> geometries;
+    for (const WindowInfo &window : viewableWindowsOf(pid))
+        geometries.append(window.geometry);
+    std::sort(geometries.begin(), geometries.end(),
+              [](const QRect &a, const QRect &b) { return a.x() < b.x(); });
+    return geometries;
+}
+
+XDisplay::WindowInfo XDisplay::waitForSettledWindow(qint64 pid, int timeoutMs) const
+{
+    const int frameGapMs = 1000;
+    QDeadlineTimer deadline(timeoutMs);
+    if (!waitForWindows(pid, 1, timeoutMs))
+        return {};
+    while (!deadline.hasExpired()) {
+        const WindowInfo before = viewableWindowsOf(pid).value(0);
+        const QImage first = grabRoot();
+        QTest::qWait(frameGapMs);
+        const WindowInfo after = viewableWindowsOf(pid).value(0);
+        if (after.id && after.geometry == before.geometry
+            && changedPixels(first, grabRoot(), after.geometry) > 0)
+            return after;
+    }
+    return {};
 }
 
 XDisplay::WindowInfo XDisplay::windowInfo(quintptr id) const

@@ -49,6 +49,12 @@ public:
     QList<WindowInfo> viewableWindowsOf(qint64 pid) const;
     // Waits, processing Qt events, until pid shows at least count viewable windows.
     bool waitForWindows(qint64 pid, int count, int timeoutMs) const;
+    // The rectangles of pid's viewable windows, from the leftmost.
+    QList<QRect> viewableGeometriesOf(qint64 pid) const;
+    // pid's first viewable window once it has settled: it stays where it is while what it
+    // shows changes (a window with a live preview that the toolkit moves once it is up).
+    // id 0 if it does not within the time.
+    WindowInfo waitForSettledWindow(qint64 pid, int timeoutMs) const;
     // One window's state; id 0 if the window does not exist.
     WindowInfo windowInfo(quintptr id) const;
     // The direct children of a window, whoever made them: a preview lives inside its host.

@@ -90,6 +90,11 @@ bool XServer::startOneScreen(const QSize &size)
     return true;
 }
 
+bool XServer::start(int screens)
+{
+    return screens == 2 ? startTwoScreens() : startOneScreen();
+}
+
 bool XServer::startTwoScreens()
 {
     // The outer server only has to hold Xephyr's two host windows.

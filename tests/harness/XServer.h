@@ -31,6 +31,8 @@ public:
     // Xvfb's own +xinerama and xrandr --setmonitor both show up as a single screen in Qt 5.15,
     // so this nests a two-screen Xephyr with Xinerama inside an Xvfb and serves the Xephyr.
     bool startTwoScreens();
+    // One screen (startOneScreen's default size) or the two screens of startTwoScreens.
+    bool start(int screens);
 
     // ":N", the display clients connect to; empty until a start succeeded.
     QString display() const;

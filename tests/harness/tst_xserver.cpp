@@ -10,11 +10,6 @@
 namespace {
 const int kServerGoneTimeoutMs = 10000;
 
-bool startServer(XServer &server, int screens)
-{
-    return screens == 2 ? server.startTwoScreens() : server.startOneScreen();
-}
-
 bool acceptsConnections(const QString &display)
 {
     return XDisplay(display).isOpen();
@@ -78,7 +73,7 @@ void TestXServer::servesItsScreens()
     QFETCH(QList<QRect>, expected);
 
     XServer server;
-    QVERIFY2(startServer(server, screens), qPrintable(server.errorString()));
+    QVERIFY2(server.start(screens), qPrintable(server.errorString()));
     QVERIFY(server.display().startsWith(':'));
     QCOMPARE(server.screens(), expected);
 
