@@ -11,7 +11,6 @@ namespace {
 const int kWindowTimeoutMs = 60000; // two llvmpipe contexts starting on a loaded two-core machine
 const int kAliveMs = 3000;
 const int kExitTimeoutMs = 30000;
-
 } // namespace
 
 // The built program itself on real X servers: which windows it shows, where, and for how long.

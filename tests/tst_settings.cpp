@@ -88,7 +88,6 @@ QStringList linesNaming(const QByteArray &output, const QString &path)
     }
     return naming;
 }
-
 } // namespace
 
 // The settings file as the real program reads and writes it: each run opens the settings dialog,

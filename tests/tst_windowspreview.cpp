@@ -85,20 +85,14 @@ private:
         process.write(command + '\n');
         QList<HostWindow> found;
         for (QString line = readLine(); !line.isEmpty() && line != QLatin1String("end"); line = readLine()) {
+            // "<kind> <handle> <process> <x> <y> <width> <height> <visible>"
             const QStringList fields = line.split(' ');
             HostWindow window;
             window.handle = fields.value(1).toULongLong();
-            if (fields.value(0) == QLatin1String("child")) {
-                window.process = fields.value(2).toLongLong();
-                window.geometry = QRect(fields.value(3).toInt(), fields.value(4).toInt(),
-                                        fields.value(5).toInt(), fields.value(6).toInt());
-                window.visible = fields.value(7) == QLatin1String("1");
-            } else {
-                window.process = saverProcess;
-                window.visible = fields.value(2) == QLatin1String("1");
-                window.geometry = QRect(fields.value(3).toInt(), fields.value(4).toInt(),
-                                        fields.value(5).toInt(), fields.value(6).toInt());
-            }
+            window.process = fields.value(2).toLongLong();
+            window.geometry = QRect(fields.value(3).toInt(), fields.value(4).toInt(),
+                                    fields.value(5).toInt(), fields.value(6).toInt());
+            window.visible = fields.value(7) == QLatin1String("1");
             found << window;
         }
         return found;

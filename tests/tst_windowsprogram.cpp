@@ -91,8 +91,8 @@ void readNode(const QByteArray &data, int offset, int limit, const QString &pare
             block.fileVersion = version(8);
             block.productVersion = version(16);
         }
-        const bool isString = parentKey.size() == 8 && valueBytes >= 0 && isText;
-        if (isString) {
+        // A string table is named by 8 hex digits (language and code page); its children are strings.
+        if (parentKey.size() == 8 && isText) {
             int ignored = 0;
             block.strings.insert(key, valueLength ? utf16At(data, value, &ignored) : QString());
         } else {

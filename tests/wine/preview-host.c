@@ -10,8 +10,8 @@
  * and answers commands on its standard input, one a line:
  *     children   "child <handle> <process id> <x> <y> <width> <height> <visible>" for every
  *                window inside the pane, placed in the pane's client area, then "end"
- *     toplevels  "toplevel <handle> <visible> <x> <y> <width> <height>" for every top-level
- *                window of the saver's process, in screen coordinates, then "end"
+ *     toplevels  "toplevel <handle> <process id> <x> <y> <width> <height> <visible>" for
+ *                every top-level window of the saver's process, on the screen, then "end"
  *     hide       hides the pane, then "hidden"
  *     destroy    destroys the pane, then "destroyed"
  *     quit       ends the host
@@ -62,9 +62,9 @@ static BOOL CALLBACK reportTopLevel(HWND window, LPARAM unused)
     if (process != saver.dwProcessId)
         return TRUE;
     GetWindowRect(window, &frame);
-    say("toplevel %llu %d %ld %ld %ld %ld", (unsigned long long)(ULONG_PTR)window,
-        IsWindowVisible(window) ? 1 : 0, frame.left, frame.top, frame.right - frame.left,
-        frame.bottom - frame.top);
+    say("toplevel %llu %lu %ld %ld %ld %ld %d", (unsigned long long)(ULONG_PTR)window, process,
+        frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
+        IsWindowVisible(window) ? 1 : 0);
     return TRUE;
 }
 
