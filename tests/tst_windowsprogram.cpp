@@ -131,19 +131,33 @@ void TestWindowsProgram::importsSystemDllsOnly()
         QVERIFY2(kSystemDlls.contains(dll), qPrintable(dll + " is not a Windows system DLL"));
 }
 
-// The group Qt's Windows platform takes every window's icon from, holding the icon file as it is.
+// The group Qt's Windows platform takes every window's icon from. A program keeps an icon
+// file's images as separate resources behind the group: each image of the shipped icon must be
+// there as it is, in the file's order.
 void TestWindowsProgram::carriesItsIcon()
 {
     const QString program = windowsProgram(QStringLiteral("Tellorin.scr"));
     const QByteArray list = runTool(QStringLiteral("wrestool"), {QStringLiteral("-l"), program});
     QVERIFY2(list.contains("--type=14 --name='IDI_ICON1'"), list.constData());
 
-    const QByteArray icon = runTool(QStringLiteral("wrestool"),
-                                    {QStringLiteral("-x"), QStringLiteral("--type=14"),
-                                     QStringLiteral("--name=IDI_ICON1"), program});
     QFile shipped(QStringLiteral(TELLORIN_SOURCE_DIR "/resources/Tellorin.ico"));
     QVERIFY(shipped.open(QIODevice::ReadOnly));
-    QVERIFY2(icon == shipped.readAll(), qPrintable(QString("extracted %1 bytes").arg(icon.size())));
+    const QByteArray icon = shipped.readAll();
+    // An icon file: a 6-byte header with the image count, then 16 bytes per image whose last
+    // 8 are the image's size and offset.
+    const int images = qFromLittleEndian<quint16>(icon.constData() + 4);
+    QVERIFY(images > 0);
+    for (int i = 0; i < images; ++i) {
+        const char *entry = icon.constData() + 6 + 16 * i;
+        const QByteArray image = icon.mid(qFromLittleEndian<quint32>(entry + 12),
+                                          qFromLittleEndian<quint32>(entry + 8));
+        const QByteArray resource = runTool(QStringLiteral("wrestool"),
+                                            {QStringLiteral("-x"), QStringLiteral("--raw"),
+                                             QStringLiteral("--type=3"),
+                                             QStringLiteral("--name=%1").arg(i + 1), program});
+        QVERIFY2(resource == image, qPrintable(QStringLiteral("image %1: %2 bytes in the program, %3 shipped")
+                                                   .arg(i + 1).arg(resource.size()).arg(image.size())));
+    }
 }
 
 void TestWindowsProgram::carriesItsVersionBlock()

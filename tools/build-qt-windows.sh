@@ -94,6 +94,8 @@ EOF
     touch "$work/.configured"
 fi
 cd "$work/build"
+# A compiler or moc stopped by force leaves its output empty, and make would take it as done.
+find . -type f -size 0 \( -name '*.o' -o -name 'moc_*.cpp' -o -name '*.moc' \) -delete
 
 # Every Makefile of the tree first (a minute; nothing compiled), then only what is needed.
 make sub-src-qmake_all
@@ -113,6 +115,15 @@ for folder in corelib gui widgets concurrent winmain platformsupport platformhea
 done
 for folder in $plugin_folders; do
     make -C "src/plugins/$folder" install
+done
+
+# A library with an empty member would only fail when a program links it: check before the
+# prefix is marked complete.
+for library in $(find "$prefix" -name '*.a'); do
+    if "$work/bin/x86_64-w64-mingw32-ar" tv "$library" | awk '$3 == 0 { found = 1 } END { exit !found }'; then
+        echo "build-qt-windows: $library has an empty member; remove $work and build again" >&2
+        exit 1
+    fi
 done
 
 cd "$cache_root"

@@ -176,16 +176,35 @@ void XDisplay::watchMappedWindows()
     XSelectInput(connection, DefaultRootWindow(connection), SubstructureNotifyMask);
     XSync(connection, False);
     mapped.clear();
+    placed.clear();
 }
 
+// A window's place is followed from its creation, as it may be gone by the time the events
+// are read. Wine maps short-lived 1x1 windows just off the screen for its own purposes: a
+// window counts only where it meets the screen.
 QList<quintptr> XDisplay::mappedWindows()
 {
     XSync(connection, False);
+    const QRect screen(QPoint(0, 0), rootSize());
     while (XPending(connection)) {
         XEvent event;
         XNextEvent(connection, &event);
-        if (event.type == MapNotify)
-            mapped.append(quintptr(event.xmap.window));
+        switch (event.type) {
+        case CreateNotify:
+            placed.insert(event.xcreatewindow.window,
+                          QRect(event.xcreatewindow.x, event.xcreatewindow.y,
+                                event.xcreatewindow.width, event.xcreatewindow.height));
+            break;
+        case ConfigureNotify:
+            placed.insert(event.xconfigure.window,
+                          QRect(event.xconfigure.x, event.xconfigure.y, event.xconfigure.width,
+                                event.xconfigure.height));
+            break;
+        case MapNotify:
+            if (placed.value(event.xmap.window, screen).intersects(screen))
+                mapped.append(quintptr(event.xmap.window));
+            break;
+        }
     }
     return mapped;
 }

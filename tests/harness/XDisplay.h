@@ -1,6 +1,7 @@
 #ifndef XDISPLAY_H
 #define XDISPLAY_H
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QRect>
@@ -62,7 +63,7 @@ public:
 
     // From now on, records every window that gets mapped as a child of the root.
     void watchMappedWindows();
-    // The top-level windows mapped since watchMappedWindows(), by any client.
+    // The top-level windows mapped on the screen since watchMappedWindows(), by any client.
     QList<quintptr> mappedWindows();
 
     // Real input through XTest. keysym as in <X11/keysym.h>; false if no key produces it.
@@ -84,6 +85,7 @@ private:
     _XDisplay *connection;
     unsigned long pidAtom;
     QList<quintptr> mapped;
+    QHash<unsigned long, QRect> placed; // where each window created since then was last put
 };
 
 #endif
