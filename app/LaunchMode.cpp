@@ -12,6 +12,11 @@ LaunchMode LaunchMode::fromArguments(const QStringList &arguments, const QString
 {
     if (arguments.size() < 2)
         return LaunchMode(Settings);
+    if (arguments.at(1) == QLatin1String("--help") || arguments.at(1) == QLatin1String("-h")
+        || arguments.at(1) == QLatin1String("/?"))
+        return LaunchMode(Help);
+    if (arguments.at(1) == QLatin1String("--version"))
+        return LaunchMode(Version);
     const QString first = arguments.at(1).toLower();
     if (first.compare(QLatin1String("/s"), Qt::CaseInsensitive) == 0)
         return LaunchMode(Saver);

@@ -7,7 +7,8 @@
 
 class QRegularExpression;
 
-// What the command line asks for. The first argument chooses: none or "?c..." opens the
+// What the command line asks for. The first argument chooses: "--help", "-h" or "/?" (the
+// Windows habit) asks for the help text and "--version" for the version; none or "?c..." opens the
 // settings, "/s" runs the saver, anything else is the preview whose host window handle
 // follows as a decimal number; a preview without a handle is refused with the usage line.
 // XScreenSaver starts a hack with --root (its daemon) or with --window-id and the id in hex
@@ -16,7 +17,7 @@ class QRegularExpression;
 class LaunchMode
 {
 public:
-    enum Kind { Settings, Saver, Preview, Usage };
+    enum Kind { Settings, Saver, Preview, Usage, Help, Version };
 
     // arguments as QCoreApplication::arguments() gives them: element 0 is the program.
     // hackWindow: the value of $XSCREENSAVER_WINDOW, empty when it is not set.

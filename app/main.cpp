@@ -4,8 +4,11 @@
 #include "app/SignalQuitter.h"
 #include "render/QvTextureStore.h"
 #include "settings/QtDialogSettings.h"
+#include "settings/SettingsStore.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QMessageBox>
 #include <QScopedPointer>
 #include <QScreen>
 #include <QSharedPointer>
@@ -31,10 +34,65 @@ QVector<QSharedPointer<Qt1>> showSaverWindows()
     return windows;
 }
 
+const char kUsage[] = "usage: Tellorin [/s | /c | /p <window handle> | --root | --window-id <window id>]";
+
 int refuse(const char *message)
 {
     std::fprintf(stderr, "%s\n", message);
     return 2;
+}
+
+// The command line as main() gets it: the mode is chosen before any application object
+// exists, so that the help and the version need no display.
+QStringList commandLine(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+QString helpText()
+{
+    return QStringLiteral(
+               "%1\n"
+               "\n"
+               "  /s                  the saver, full screen on every screen, until a key, a click\n"
+               "                      or a sustained mouse move\n"
+               "  /c                  the settings dialog, with its live preview\n"
+               "  /p <handle>         a live preview inside the window with that decimal handle,\n"
+               "                      until the window is hidden (Windows' display settings)\n"
+               "  --root              as XScreenSaver's daemon starts it: in the window named by\n"
+               "                      $XSCREENSAVER_WINDOW\n"
+               "  --window-id <id>    a live preview inside that window (0x and hex, or decimal)\n"
+               "  no argument         the settings dialog\n"
+               "  --help, -h, /?      this text\n"
+               "  --version           the version\n"
+               "\n"
+               "The settings are kept in Tellorin.ini beside the program, or in a per-user copy\n"
+               "where that folder cannot be written; here: %2\n")
+        .arg(QLatin1String(kUsage), QDir::toNativeSeparators(SettingsStore::savePath()));
+}
+
+// Help and version go to standard output; a Windows program without a console has none, and
+// shows them in a message box instead.
+int inform(int argc, char *argv[], LaunchMode::Kind kind)
+{
+#ifdef Q_OS_WIN
+    QApplication application(argc, argv);
+#else
+    QCoreApplication application(argc, argv);
+#endif
+    const QString text = kind == LaunchMode::Help ? helpText()
+                                                  : QStringLiteral("Tellorin " TELLORIN_VERSION "\n");
+#ifdef Q_OS_WIN
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Tellorin"),
+                    QStringLiteral("<pre>%1</pre>").arg(text.toHtmlEscaped()));
+    box.exec();
+#else
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+#endif
+    return 0;
 }
 
 } // namespace
@@ -42,14 +100,23 @@ int refuse(const char *message)
 int main(int argc, char *argv[])
 {
     Q_INIT_RESOURCE(textures);
+    const LaunchMode mode = LaunchMode::fromArguments(commandLine(argc, argv),
+                                                      qEnvironmentVariable("XSCREENSAVER_WINDOW"));
+    // What needs no window needs no display either.
+    switch (mode.getKind()) {
+    case LaunchMode::Usage:
+        return refuse(kUsage);
+    case LaunchMode::Help:
+    case LaunchMode::Version:
+        return inform(argc, argv, mode.getKind());
+    default:
+        break;
+    }
     // One set of textures for every view of every window (see QvTextureStore).
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
-    const LaunchMode mode = LaunchMode::fromArguments(QCoreApplication::arguments(),
-                                                      qEnvironmentVariable("XSCREENSAVER_WINDOW"));
-    // Every mode but the usage line shows the scene: its images are read beside the start-up.
-    if (mode.getKind() != LaunchMode::Usage)
-        QvTextureStore::prefetch(QStringLiteral(":/texture"));
+    // Every mode from here shows the scene: its images are read beside the start-up.
+    QvTextureStore::prefetch(QStringLiteral(":/texture"));
 #ifdef Q_OS_UNIX
     // Before any window: a signal that comes while they are built ends the run once it starts.
     const SignalQuitter signalQuitter;
@@ -60,8 +127,6 @@ int main(int argc, char *argv[])
     // Deleted after the loop: its preview writes the settings as it goes.
     QScopedPointer<QtDialogSettings> settingsDialog;
     switch (mode.getKind()) {
-    case LaunchMode::Usage:
-        return refuse("usage: Tellorin [/s | /c | /p <window handle> | --root | --window-id <window id>]");
     case LaunchMode::Settings:
         settingsDialog.reset(new QtDialogSettings);
         settingsDialog->show();
@@ -75,6 +140,8 @@ int main(int argc, char *argv[])
         // merge the moves that queue up while a frame renders.
         QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
         saverWindows = showSaverWindows();
+        break;
+    default:
         break;
     }
     return application.exec();

@@ -52,6 +52,34 @@ Installation install(const QString &prefix, const QString &destDir = QString())
     return installation;
 }
 
+struct ManResult
+{
+    int status = -1;
+    QByteArray output; // the page as text, without its terminal's highlighting
+    QByteArray errors;
+};
+
+// man as a user runs it, with its pages looked up under manPath alone when that is given.
+ManResult runMan(const QStringList &arguments, const QString &manPath)
+{
+    QProcess man;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MAN_KEEP_FORMATTING"), QString());
+    environment.insert(QStringLiteral("MANPAGER"), QStringLiteral("cat"));
+    environment.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    if (!manPath.isEmpty())
+        environment.insert(QStringLiteral("MANPATH"), manPath);
+    man.setProcessEnvironment(environment);
+    man.start(QStringLiteral("man"), arguments);
+    ManResult result;
+    if (man.waitForFinished(kInstallTimeoutMs) && man.exitStatus() == QProcess::NormalExit)
+        result.status = man.exitCode();
+    result.output = man.readAllStandardOutput();
+    result.errors = man.readAllStandardError();
+    return result;
+}
+
 QByteArray contentHash(const QString &path)
 {
     QFile file(path);
@@ -193,6 +221,16 @@ void TestInstall::laysOutFiles()
     const QString icon = root.filePath(QStringLiteral("share/icons/hicolor/256x256/apps/%1.png")
                                            .arg(entry.value(QStringLiteral("Icon"))));
     QVERIFY2(iconMatchesFolder(icon), qPrintable(icon));
+
+    // The manual page, as man finds it in the tree and with nothing for man to warn about.
+    const QString manualPage = root.filePath(QStringLiteral("share/man/man6/Tellorin.6"));
+    QVERIFY(QFileInfo::exists(manualPage));
+    const ManResult checked = runMan({"--warnings", "-l", manualPage}, QString());
+    QVERIFY2(checked.status == 0 && checked.errors.isEmpty(), checked.errors.constData());
+    const ManResult found = runMan({"6", "Tellorin"}, root.filePath(QStringLiteral("share/man")));
+    QCOMPARE(found.status, 0);
+    QVERIFY2(found.output.contains("Tellorin - animated") && found.output.contains("--window-id"),
+             found.output.constData());
 
     for (const QString &document : {QStringLiteral("resources/CREDITS.md"), QStringLiteral("doc/user-guide.html")}) {
         const QString installed = root.filePath(QStringLiteral("share/doc/Tellorin/") + QFileInfo(document).fileName());

@@ -39,6 +39,15 @@ void TestLaunchMode::choosesMode_data()
     QTest::newRow("-x is a preview") << QStringList{"-x", "8"} << unset << int(LaunchMode::Preview) << quintptr(8);
     QTest::newRow("empty first argument is a preview") << QStringList{"", "9"} << unset << int(LaunchMode::Preview) << quintptr(9);
     QTest::newRow("one-character switch is a preview") << QStringList{"c", "10"} << unset << int(LaunchMode::Preview) << quintptr(10);
+    QTest::newRow("--help") << QStringList{"--help"} << unset << int(LaunchMode::Help) << none;
+    QTest::newRow("-h") << QStringList{"-h"} << unset << int(LaunchMode::Help) << none;
+    QTest::newRow("/?") << QStringList{"/?"} << unset << int(LaunchMode::Help) << none;
+    QTest::newRow("--help with more arguments") << QStringList{"--help", "/s"} << unset << int(LaunchMode::Help) << none;
+    QTest::newRow("--version") << QStringList{"--version"} << unset << int(LaunchMode::Version) << none;
+    QTest::newRow("--HELP is an unknown switch") << QStringList{"--HELP"} << unset << int(LaunchMode::Usage) << none;
+    QTest::newRow("/h is an unknown switch") << QStringList{"/h"} << unset << int(LaunchMode::Usage) << none;
+    QTest::newRow("--verbose is an unknown switch") << QStringList{"--verbose"} << unset << int(LaunchMode::Usage) << none;
+    QTest::newRow("/s --help runs the saver") << QStringList{"/s", "--help"} << unset << int(LaunchMode::Saver) << none;
     QTest::newRow("/p without a handle") << QStringList{"/p"} << unset << int(LaunchMode::Usage) << none;
     QTest::newRow("/p without a handle ignores XSCREENSAVER_WINDOW") << QStringList{"/p"} << "0x600008" << int(LaunchMode::Usage) << none;
 

@@ -28,6 +28,8 @@ private slots:
     void opensAndWritesBesideTheProgram_data();
     void opensAndWritesBesideTheProgram();
     void writesPerUserBesideAReadOnlyProgram();
+    void answersInAMessageBox_data();
+    void answersInAMessageBox();
 
 private:
     bool closeWithOk(SaverProcess &saver, const XDisplay::WindowInfo &dialog);
@@ -109,6 +111,33 @@ void TestWindowsDialog::writesPerUserBesideAReadOnlyProgram()
 
     const QSettings saved(perUser, QSettings::IniFormat);
     QCOMPARE(saved.allKeys().size(), 7);
+    QCOMPARE(QDir(saver.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{"Tellorin.scr"});
+}
+
+void TestWindowsDialog::answersInAMessageBox_data()
+{
+    QTest::addColumn<QString>("argument");
+
+    QTest::newRow("/?") << "/?";
+    QTest::newRow("--help") << "--help";
+    QTest::newRow("--version") << "--version";
+}
+
+// A Windows program started from Explorer or a shortcut has no console to print to: the help
+// and the version come in a message box, which OK (Return) closes, and nothing is written.
+void TestWindowsDialog::answersInAMessageBox()
+{
+    QFETCH(QString, argument);
+
+    SaverProcess saver(server.display(), windowsProgram(QStringLiteral("Tellorin.scr")));
+    wine->prepare(saver);
+    QVERIFY2(saver.start({argument}), qPrintable(saver.errorString()));
+    const XDisplay::WindowInfo box = display->waitForSettledWindow(saver.pid(), kWindowTimeoutMs);
+    QVERIFY(box.id);
+    QVERIFY(box.geometry.width() < display->rootSize().width()); // not a saver
+
+    QVERIFY(closeWithOk(saver, box));
     QCOMPARE(QDir(saver.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{"Tellorin.scr"});
 }

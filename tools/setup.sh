@@ -32,6 +32,7 @@ xscreensaver-gl-extra
 fonts-dejavu-core
 e2fsprogs
 util-linux
+man-db
 "
 # Debian's qtbase source unpacked and configured, Wine, and the tools that read a Windows
 # program's imports and resources.
