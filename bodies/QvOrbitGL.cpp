@@ -1,5 +1,7 @@
 #include "bodies/QvOrbitGL.h"
 
+#include "bodies/QvPlanetGL.h"
+
 #include <qopengl.h>
 #include <cmath>
 
@@ -11,7 +13,6 @@ const float kHighlightGreen = 1.0f;  // the featured body's path
 
 QvOrbitGL::QvOrbitGL(QObject *parent)
     : QObject(parent)
-    , dPi(3.14159265359)
     , fRadius(1.0f)
     , fInclination(0.0f)
 {
@@ -64,7 +65,7 @@ void QvOrbitGL::generatePoints()
 {
     vPoints.resize(kPointCount);
     for (int i = 0; i < kPointCount; ++i) {
-        const double theta = i * (dPi + dPi) / kPointCount;
+        const double theta = i * (QvPlanetGL::dPi + QvPlanetGL::dPi) / kPointCount;
         vPoints[i] = QVector2D(float(fRadius * std::sin(theta)), float(fRadius * std::cos(theta)));
     }
 }

@@ -30,7 +30,6 @@ public:
 private:
     void generatePoints();
 
-    const double dPi;           // the 12-digit value every body uses for angles
     float fRadius;              // [scene units, 1000 per AU]
     float fInclination;         // tilt about the X axis [degrees]
     QVector3D vCenter;          // [scene units]

@@ -34,7 +34,6 @@ float reducedAngle(const float &angle)
 QvPlanetGL::QvPlanetGL(QtSolar *parent)
     : QObject(parent)
     , pQuadric(gluNewQuadric())
-    , dPi(3.14159265359)
     , pWidget(parent)
     , bSpin(true)
     , bOrbit(true)
@@ -149,9 +148,7 @@ void QvPlanetGL::aimCamera(QvCamera &camera) const
     camera.setRight(QVector3D(0.0f, 1.0f, 0.0f));
     camera.setUp(QVector3D(0.0f, 0.0f, 1.0f));
     // Half a turn past the orbit angle puts the eye between the body and the Sun.
-    const QQuaternion turn = QQuaternion::fromAxisAndAngle(0.0f, 0.0f, 1.0f, fOrbitAngle + 180.0f);
-    camera.setBack(turn.rotatedVector(camera.getBack()).normalized());
-    camera.setRight(turn.rotatedVector(camera.getRight()).normalized());
+    camera.turnAboutUp(fOrbitAngle + 180.0f);
 }
 
 void QvPlanetGL::setOrbitAngle(const float &orbitAngle)

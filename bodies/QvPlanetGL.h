@@ -24,6 +24,10 @@ class QvPlanetGL : public QObject
     Q_OBJECT
 
 public:
+    // Every body's degrees become radians with this: 12 digits, as the data were tuned with, not
+    // full-precision pi.
+    static constexpr double dPi = 3.14159265359;
+
     explicit QvPlanetGL(QtSolar *parent);
     ~QvPlanetGL() override;
 
@@ -80,7 +84,6 @@ protected:
 
     GLUquadric *pQuadric;
     QvTextureStore::Texture pTexture; // null until an image was read
-    const double dPi;         // 12 digits, as the data were tuned with; not full-precision pi
     QOpenGLWindow *pWidget;   // the view whose context owns the GL objects; not owned
 
     bool bSpin;

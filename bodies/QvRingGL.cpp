@@ -1,5 +1,7 @@
 #include "bodies/QvRingGL.h"
 
+#include "bodies/QvPlanetGL.h"
+
 #include "render/QtSolar.h"
 
 #include <QImage>
@@ -19,7 +21,6 @@ const Qt::Orientations kRingFlip = Qt::Horizontal | Qt::Vertical;
 
 QvRingGL::QvRingGL(QtSolar *parent)
     : QObject(parent)
-    , dPi(3.14159265359)
     , fInnerRadius(kDefaultInner)
     , fOuterRadius(kDefaultOuter)
     , pWidget(parent)
@@ -77,7 +78,7 @@ void QvRingGL::generateEdge(QVector<QVector2D> &edge, const float &radius) const
 {
     edge.resize(kPointCount);
     for (int i = 0; i < kPointCount; ++i) {
-        const double theta = i * (dPi + dPi) / kPointCount;
+        const double theta = i * (QvPlanetGL::dPi + QvPlanetGL::dPi) / kPointCount;
         edge[i] = QVector2D(float(radius * std::cos(theta)), float(radius * std::sin(theta)));
     }
 }

@@ -40,7 +40,6 @@ private:
     void generateEdge(QVector<QVector2D> &edge, const float &radius) const;
     void drawStrip() const;
 
-    const double dPi;         // the 12-digit value every body uses for angles
     float fInnerRadius;       // [scene units]
     float fOuterRadius;       // [scene units]
     QvTextureStore::Texture pTexture; // null until an image was read

@@ -35,13 +35,14 @@ namespace {
 const int kFrameIntervalMs = 40; // 25 frames a second at most
 const double kNearPlane = 0.1;   // half-width of the frustum at the near plane: 90 degrees across
 const double kFarPlane = 1e10;
+const int kEarth = 3; // roster position: the first featured body, and the Moon's
 } // namespace
 
 QtSolar::QtSolar(QWindow *parent)
     : QOpenGLWindow(NoPartialUpdate, parent)
     , pMaterial(nullptr)
     , dOpacity(0.6)
-    , iPlanet(3)
+    , iPlanet(kEarth)
     , iFrame(0)
     , pStars(nullptr)
     , pMoon(nullptr)
@@ -74,8 +75,7 @@ QtSolar::QtSolar(QWindow *parent)
         QSharedPointer<QvPlanetGL>(new QvNeptuneGL(this)),
         QSharedPointer<QvPlanetGL>(new QvPlutoGL(this)),
     };
-    const int earth = 3; // roster position
-    pMoon = new QvMoonGL(this, vPlanets.at(earth).data());
+    pMoon = new QvMoonGL(this, vPlanets.at(kEarth).data());
 
     auto *timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, QOverload<>::of(&QPaintDeviceWindow::update));
@@ -104,6 +104,16 @@ QSize QtSolar::sizeHint() const
 QVector3D QtSolar::getEye() const
 {
     return camera.getTarget() + camera.getDistance() * camera.getBack();
+}
+
+// The light is placed before this frame's matrices, so it sits where the previous frame saw
+// the Sun.
+void QtSolar::beginFrame()
+{
+    const GLfloat sun[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, sun);
+    loadProjection();
+    loadView();
 }
 
 void QtSolar::loadProjection()

@@ -35,6 +35,8 @@ public:
     QSize minimumSizeHint() const;
 
     QVector3D getEye() const;
+    // A frame's start: the light at the Sun, then the projection and the camera's view.
+    void beginFrame();
     void loadProjection();
     void loadView();
 

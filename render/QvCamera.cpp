@@ -1,5 +1,7 @@
 #include "render/QvCamera.h"
 
+#include <QQuaternion>
+
 QvCamera::QvCamera()
     : fDistance(1000.0f)
     , vTarget(0.0f, 0.0f, 0.0f)
@@ -22,3 +24,17 @@ QVector3D QvCamera::getRight() const { return vRight; }
 void QvCamera::setRight(const QVector3D &right) { vRight = right; }
 QVector3D QvCamera::getUp() const { return vUp; }
 void QvCamera::setUp(const QVector3D &up) { vUp = up; }
+
+void QvCamera::turnAboutRight(const float &degrees)
+{
+    const QQuaternion turn = QQuaternion::fromAxisAndAngle(vRight, degrees);
+    vBack = turn.rotatedVector(vBack).normalized();
+    vUp = turn.rotatedVector(vUp).normalized();
+}
+
+void QvCamera::turnAboutUp(const float &degrees)
+{
+    const QQuaternion turn = QQuaternion::fromAxisAndAngle(vUp, degrees);
+    vBack = turn.rotatedVector(vBack).normalized();
+    vRight = turn.rotatedVector(vRight).normalized();
+}

@@ -24,6 +24,11 @@ public:
     QVector3D getUp() const;
     void setUp(const QVector3D &up);
 
+    // Turns the frame about one of its own axes by an angle in degrees (counter-clockwise seen
+    // from the axis's tip): the other two axes turn, and are kept at unit length.
+    void turnAboutRight(const float &degrees);
+    void turnAboutUp(const float &degrees);
+
 private:
     float fDistance;   // eye to target [scene units, 1000 per AU]
     QVector3D vTarget; // the point looked at

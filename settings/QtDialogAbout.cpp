@@ -72,15 +72,20 @@ QtDialogAbout::QtDialogAbout(QWidget *parent)
     groupLayout->addWidget(publicationLabel, 1, 0, Qt::AlignHCenter);
     groupLayout->addWidget(emailLabel, 2, 0, Qt::AlignHCenter);
 
-    QDialogButtonBox *buttonBox = new QDialogButtonBox(Qt::Horizontal, this);
-    QPushButton *okButton = buttonBox->addButton(QDialogButtonBox::Ok);
-    okButton->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    connect(okButton, &QPushButton::clicked, this, &QDialog::close);
-
-    QGridLayout *dialogLayout = new QGridLayout(this);
-    dialogLayout->addWidget(groupBox, 0, 0);
-    dialogLayout->addWidget(buttonBox, 1, 0);
-
+    layOutWithOkRow(this, groupBox);
     adjustSize();
     setFixedSize(size());
+}
+
+QDialogButtonBox *QtDialogAbout::layOutWithOkRow(QDialog *dialog, QWidget *content)
+{
+    QDialogButtonBox *buttonBox = new QDialogButtonBox(Qt::Horizontal, dialog);
+    QPushButton *okButton = buttonBox->addButton(QDialogButtonBox::Ok);
+    okButton->setIcon(dialog->style()->standardIcon(QStyle::SP_DialogOkButton));
+    connect(okButton, &QPushButton::clicked, dialog, &QDialog::close);
+
+    QGridLayout *dialogLayout = new QGridLayout(dialog);
+    dialogLayout->addWidget(content, 0, 0);
+    dialogLayout->addWidget(buttonBox, 1, 0);
+    return buttonBox;
 }

@@ -1,6 +1,7 @@
 #include "settings/QtDialogSettings.h"
 
 #include "settings/QtDialogAbout.h"
+#include "settings/SettingsStore.h"
 #include "views/QtSolar1.h"
 
 #include <QCheckBox>
@@ -47,11 +48,12 @@ QtDialogSettings::QtDialogSettings(QWidget *parent)
 
     QLabel *intervalLabel = new QLabel(QStringLiteral("Planet interval:"), groupBox);
 
-    // The position is set before the connection, so a stored interval outside 1 to 25 s is
+    // The position is set before the connection, so a stored interval outside the bounds is
     // only shown clamped and stays as it is until the slider moves.
     QSlider *interval = new QSlider(Qt::Horizontal, groupBox);
     interval->setPageStep(5);
-    interval->setRange(1, 25);
+    interval->setRange(SettingsStore::shortestInterval / millisecondsPerSecond,
+                       SettingsStore::longestInterval / millisecondsPerSecond);
     interval->setValue(pPreview->getTimerPlanet() / millisecondsPerSecond);
     interval->setTickInterval(5);
     interval->setTickPosition(QSlider::TicksBothSides);
@@ -73,20 +75,11 @@ QtDialogSettings::QtDialogSettings(QWidget *parent)
     groupLayout->addWidget(random, 3, 0);
     groupLayout->addWidget(orbit, 3, 2);
 
-    QDialogButtonBox *buttonBox = new QDialogButtonBox(Qt::Horizontal, this);
-    QPushButton *okButton = buttonBox->addButton(QDialogButtonBox::Ok);
-
+    QDialogButtonBox *buttonBox = QtDialogAbout::layOutWithOkRow(this, groupBox);
     QPushButton *aboutButton = new QPushButton(tr("About..."), buttonBox);
     aboutButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
     connect(aboutButton, &QPushButton::clicked, this, &QtDialogSettings::slotPushButtonAbout);
     buttonBox->addButton(aboutButton, QDialogButtonBox::ActionRole);
-
-    okButton->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    connect(okButton, &QPushButton::clicked, this, &QDialog::close);
-
-    QGridLayout *dialogLayout = new QGridLayout(this);
-    dialogLayout->addWidget(groupBox, 0, 0);
-    dialogLayout->addWidget(buttonBox, 1, 0);
 
     adjustSize();
     setFixedSize(size());

@@ -30,10 +30,6 @@ const FlagKey flagKeys[] = {
 // Spelt as the files already in use spell it.
 const char timerKey[] = "TimerCHange";
 
-// The settings dialog's shortest interval. Less is no use: 0 makes the timer fire on every pass
-// of the event loop, and a negative interval stops the featured body for good.
-const int shortestInterval = 1000;
-
 QString besideProgramPath()
 {
     return QCoreApplication::applicationDirPath() + fileName;
@@ -64,7 +60,7 @@ int usableInterval(const QVariant &stored)
     const int interval = stored.toInt(&numeric);
     if (!numeric)
         return SettingsStore::Values().iTimerPlanet;
-    return qMax(interval, shortestInterval);
+    return qMax(interval, SettingsStore::shortestInterval);
 }
 
 } // namespace

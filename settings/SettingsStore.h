@@ -20,8 +20,14 @@ public:
         int iTimerPlanet = 10000; // milliseconds between two featured bodies
     };
 
+    // The settings dialog's interval bounds [ms]. Less than the shortest is no use: 0 makes the
+    // timer fire on every pass of the event loop, and a negative interval stops the featured
+    // body for good.
+    static constexpr int shortestInterval = 1000;
+    static constexpr int longestInterval = 25000;
+
     // Never fails: the built-in defaults without a file, else the file's values with the interval
-    // made usable (missing or non-numeric: the default; below one second: one second).
+    // made usable (missing or non-numeric: the default; below the shortest: the shortest).
     static Values load();
     // Writes all seven keys; on failure prints one line naming the file to standard error.
     static bool save(const Values &values);

@@ -208,7 +208,7 @@ void TestSolarView::infoPanelPrintsTheFeaturedBody()
     TextRecorder recorder(panel);
     {
         QPainter painter(&recorder);
-        view.drawInfoText(&painter, panel, *view.getPlanets().at(index));
+        view.drawInfoText(&painter, *view.getPlanets().at(index));
     }
     const QList<TextRecorder::Text> drawn = recorder.texts();
     QStringList drawnTexts;

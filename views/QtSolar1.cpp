@@ -6,14 +6,13 @@
 #include "bodies/QvStarsGL.h"
 #include "settings/SettingsStore.h"
 #include "views/QtSolar2.h"
+#include "views/QtSolarLayout.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QQuaternion>
 #include <QResizeEvent>
 #include <QTimer>
-#include <qopengl.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -25,18 +24,19 @@ const double kCameraEasing = 0.1;       // share of the remaining gap closed per
 const double kCameraMaxStep = 500.0;    // [scene units per frame]
 const int kSwingFrames = 199;           // frames of the opening swing
 const float kSwingStep = -0.1f;         // [degrees per frame] about the camera's right axis
+const SettingsStore::Values kDefaults;  // the flags until the settings are loaded
 } // namespace
 
 QtSolar1::QtSolar1(QWindow *parent)
     : QtSolar(parent)
     , pPlanetView(nullptr)
     , pTimerPlanet(nullptr)
-    , bInfo(true)
-    , bPlanet(true)
-    , bPlanetOrbit(true)
-    , bPlanetRandom(true)
-    , bTime(true)
-    , bTitle(true)
+    , bInfo(kDefaults.bInfo)
+    , bPlanet(kDefaults.bPlanet)
+    , bPlanetOrbit(kDefaults.bPlanetOrbit)
+    , bPlanetRandom(kDefaults.bPlanetRandom)
+    , bTime(kDefaults.bTime)
+    , bTitle(kDefaults.bTitle)
     , iInfoPlanet(-1)
     , iInfoHeight(-1)
 {
@@ -91,11 +91,9 @@ void QtSolar1::slotTimerPlanet()
 void QtSolar1::resizeEvent(QResizeEvent *event)
 {
     QtSolar::resizeEvent(event);
-    const int w = width();
-    const int h = height();
-    const int closeUpHeight = (h * 35) / 100;
-    const int closeUpWidth = (closeUpHeight * 12) / 10;
-    pPlanetView->setGeometry(w - w / 40 - closeUpWidth, h / 40, closeUpWidth, closeUpHeight);
+    const QtSolarLayout layout(size());
+    pPlanetView->setGeometry(layout.closeUp());
+    pPlanetView->setHeading(layout.headingHeight(), layout.headingPointSize());
 }
 
 void QtSolar1::forgetPanels()
@@ -112,11 +110,7 @@ void QtSolar1::paintGL()
     if (iFrame <= kSwingFrames)
         swingCamera();
 
-    // Placed before this frame's matrices: the light sits where the previous frame saw the Sun.
-    const GLfloat sun[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    glLightfv(GL_LIGHT0, GL_POSITION, sun);
-    loadProjection();
-    loadView();
+    beginFrame();
 
     drawBodies();
     if (bPlanetOrbit)
@@ -136,9 +130,7 @@ void QtSolar1::easeCamera()
 
 void QtSolar1::swingCamera()
 {
-    const QQuaternion turn = QQuaternion::fromAxisAndAngle(camera.getRight(), kSwingStep);
-    camera.setBack(turn.rotatedVector(camera.getBack()).normalized());
-    camera.setUp(turn.rotatedVector(camera.getUp()).normalized());
+    camera.turnAboutRight(kSwingStep);
 }
 
 void QtSolar1::drawBodies()
@@ -189,56 +181,52 @@ void QtSolar1::compositePanel(const QImage &panel, const QPoint &position)
 
 void QtSolar1::paintTitle()
 {
-    const int w = width();
-    const int h = height();
-    const QSize size((3 * w) / 10, h / 15);
-    if (titlePanel.size() != size) {
-        titlePanel = newPanelImage(size);
+    const QRect place = QtSolarLayout(size()).title();
+    if (titlePanel.size() != place.size()) {
+        titlePanel = newPanelImage(place.size());
         drawBanner(titlePanel, tr("SOLAR SYSTEM"));
     }
-    compositePanel(titlePanel, QPoint((w - size.width()) / 2, h / 40));
+    compositePanel(titlePanel, place.topLeft());
 }
 
 void QtSolar1::paintInfo()
 {
-    const int w = width();
+    const QRect place = QtSolarLayout(size()).info();
     const int h = height();
-    const int panelHeight = (41 * h) / 100;
-    const QSize size((8 * panelHeight) / 10, panelHeight);
-    if (infoPanel.size() != size || iInfoPlanet != iPlanet || iInfoHeight != h) {
-        infoPanel = newPanelImage(size);
+    if (infoPanel.size() != place.size() || iInfoPlanet != iPlanet || iInfoHeight != h) {
+        infoPanel = newPanelImage(place.size());
         drawInfoBackground(infoPanel);
         if (!infoPanel.isNull()) {
             QPainter painter(&infoPanel);
-            drawInfoText(&painter, size, *vPlanets.at(iPlanet));
+            drawInfoText(&painter, *vPlanets.at(iPlanet));
         }
         iInfoPlanet = iPlanet;
         iInfoHeight = h;
     }
-    compositePanel(infoPanel, QPoint(w / 40, h / 40));
+    compositePanel(infoPanel, place.topLeft());
 }
 
-void QtSolar1::drawInfoText(QPainter *painter, const QSize &panel, const QvPlanetGL &body) const
+void QtSolar1::drawInfoText(QPainter *painter, const QvPlanetGL &body) const
 {
-    const int h = height();
-    const int pw = panel.width();
-    const int ph = panel.height();
+    const QtSolarLayout layout(size());
     painter->setPen(Qt::white);
 
     QFont font = painter->font();
     font.setWeight(QFont::Bold);
-    font.setPointSize(std::max(1, h / 32));
+    font.setPointSize(layout.headingPointSize());
     painter->setFont(font);
-    painter->drawText(QRect(0, 0, pw, (8 * h) / 100), Qt::AlignCenter, body.objectName());
+    const int headingHeight = layout.headingHeight();
+    painter->drawText(QRect(0, 0, layout.info().width(), headingHeight), Qt::AlignCenter,
+                      body.objectName());
 
     font.setWeight(QFont::Normal);
     font.setItalic(false);
-    font.setPointSize(std::max(1, (8 * ph) / 220));
+    font.setPointSize(layout.infoTextPointSize());
     painter->setFont(font);
 
-    const int margin = (8 * ph) / 200;
-    const int lineStep = (7 * ph) / 100;
-    const int groupStep = (41 * h) / 1000;
+    const int margin = layout.infoTextMargin();
+    const int lineStep = layout.infoLineStep();
+    const int groupStep = layout.infoGroupStep();
     // Radius and mass; the orbit's shape; its period and speed: a wider step opens each group.
     const struct
     {
@@ -257,7 +245,7 @@ void QtSolar1::drawInfoText(QPainter *painter, const QSize &panel, const QvPlane
         {QT_TR_NOOP("Orbital period: %1 days"), body.getOrbitalPeriod(), true},
         {QT_TR_NOOP("Orbital speed: %1 km/s"), body.getOrbitalSpeed(), false},
     };
-    int baseline = (8 * h) / 100;
+    int baseline = headingHeight;
     for (const auto &line : lines) {
         baseline += line.opensGroup ? groupStep : lineStep;
         painter->drawText(QPointF(margin, baseline), tr(line.text).arg(line.value));
@@ -266,16 +254,14 @@ void QtSolar1::drawInfoText(QPainter *painter, const QSize &panel, const QvPlane
 
 void QtSolar1::paintTime()
 {
-    const int w = width();
-    const int h = height();
-    const QSize size((45 * w) / 100, h / 18);
+    const QRect place = QtSolarLayout(size()).time();
     const QString text = timeText();
-    if (timePanel.size() != size || text != sTime) {
-        timePanel = newPanelImage(size);
+    if (timePanel.size() != place.size() || text != sTime) {
+        timePanel = newPanelImage(place.size());
         drawBanner(timePanel, text);
         sTime = text;
     }
-    compositePanel(timePanel, QPoint((w - size.width()) / 2, h - size.height() - h / 40));
+    compositePanel(timePanel, place.topLeft());
 }
 
 QString QtSolar1::timeText()

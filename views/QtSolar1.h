@@ -38,8 +38,9 @@ public:
 
     QtSolar2 *getPlanetView() const;
 
-    // The information panel's heading and ten data lines for body, on a panel of the given size.
-    void drawInfoText(QPainter *painter, const QSize &panel, const QvPlanetGL &body) const;
+    // The information panel's heading and ten data lines for body, on a panel placed as the
+    // view's layout places it.
+    void drawInfoText(QPainter *painter, const QvPlanetGL &body) const;
     // The time banner's text: the local date and time now, day and month names from the system.
     static QString timeText();
 

@@ -4,9 +4,6 @@
 #include "bodies/QvStarsGL.h"
 
 #include <QPainter>
-#include <QQuaternion>
-#include <qopengl.h>
-#include <algorithm>
 
 namespace {
 const float kTargetLift = 0.4f;  // target above the body's centre [display radii]: room for the name
@@ -15,6 +12,8 @@ const float kCircleStep = 0.1f;  // camera turn about its up axis [degrees per f
 
 QtSolar2::QtSolar2(QWindow *parent)
     : QtSolar(parent)
+    , iHeadingHeight(0)
+    , iHeadingPointSize(1)
 {
     // Keys, clicks and moves over the close-up belong to the view beneath it, which may end
     // the saver on them.
@@ -27,23 +26,24 @@ void QtSolar2::selectPlanet(const int &index)
     vPlanets.at(index)->aimCamera(camera);
 }
 
+void QtSolar2::setHeading(const int &height, const int &pointSize)
+{
+    iHeadingHeight = height;
+    iHeadingPointSize = pointSize;
+}
+
 void QtSolar2::paintGL()
 {
     QtSolar::paintGL();
     const QSharedPointer<QvPlanetGL> planet = vPlanets.at(iPlanet);
     camera.setTarget(planet->getPosition() + QVector3D(0.0f, 0.0f, kTargetLift * planet->getSize()));
 
-    const GLfloat sun[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    glLightfv(GL_LIGHT0, GL_POSITION, sun);
-    loadProjection();
-    loadView();
+    beginFrame();
 
     pStars->draw();
     planet->draw();
 
-    const QQuaternion turn = QQuaternion::fromAxisAndAngle(camera.getUp(), kCircleStep);
-    camera.setBack(turn.rotatedVector(camera.getBack()).normalized());
-    camera.setRight(turn.rotatedVector(camera.getRight()).normalized());
+    camera.turnAboutUp(kCircleStep);
 
     for (const QSharedPointer<QvPlanetGL> &body : qAsConst(vPlanets))
         body->step();
@@ -53,7 +53,6 @@ void QtSolar2::paintEvent(QPaintEvent *event)
 {
     QtSolar::paintEvent(event);
     const int w = width();
-    const int parentHeight = parent()->height();
 
     QPainter painter(this);
     painter.setOpacity(dOpacity);
@@ -63,8 +62,8 @@ void QtSolar2::paintEvent(QPaintEvent *event)
     painter.setPen(Qt::white);
     QFont font = painter.font();
     font.setWeight(QFont::Bold);
-    font.setPointSize(std::max(1, parentHeight / 32));
+    font.setPointSize(iHeadingPointSize);
     painter.setFont(font);
-    painter.drawText(QRect(0, 0, w, (8 * parentHeight) / 100), Qt::AlignCenter,
+    painter.drawText(QRect(0, 0, w, iHeadingHeight), Qt::AlignCenter,
                      vPlanets.at(iPlanet)->objectName());
 }

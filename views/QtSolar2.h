@@ -13,10 +13,16 @@ public:
     explicit QtSolar2(QWindow *parent);
 
     void selectPlanet(const int &index);
+    // The heading's band and font follow the solar-system view's layout, not this view's size.
+    void setHeading(const int &height, const int &pointSize);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void paintGL() override;
+
+private:
+    int iHeadingHeight;    // [px]
+    int iHeadingPointSize; // [points]
 };
 
 #endif
