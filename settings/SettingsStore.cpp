@@ -67,8 +67,17 @@ int usableInterval(const QVariant &stored)
 
 SettingsStore::Values SettingsStore::load()
 {
+    return read(loadPath());
+}
+
+bool SettingsStore::save(const Values &values)
+{
+    return write(savePath(), values);
+}
+
+SettingsStore::Values SettingsStore::read(const QString &path)
+{
     Values values;
-    const QString path = loadPath();
     if (!QFileInfo::exists(path))
         return values;
 
@@ -79,9 +88,8 @@ SettingsStore::Values SettingsStore::load()
     return values;
 }
 
-bool SettingsStore::save(const Values &values)
+bool SettingsStore::write(const QString &path, const Values &values)
 {
-    const QString path = savePath();
     QSettings file(path, QSettings::IniFormat);
     for (const FlagKey &flagKey : flagKeys)
         file.setValue(flagKey.key, values.*flagKey.flag);

@@ -26,11 +26,15 @@ public:
     static constexpr int shortestInterval = 1000;
     static constexpr int longestInterval = 25000;
 
+    // The settings of this run, from the file loadPath() names, and into the one savePath() names.
+    static Values load();
+    static bool save(const Values &values);
+
     // Never fails: the built-in defaults without a file, else the file's values with the interval
     // made usable (missing or non-numeric: the default; below the shortest: the shortest).
-    static Values load();
+    static Values read(const QString &path);
     // Writes all seven keys; on failure prints one line naming the file to standard error.
-    static bool save(const Values &values);
+    static bool write(const QString &path, const Values &values);
 
     static QString loadPath(); // the file load() reads now
     static QString savePath(); // the file save() writes now
