@@ -20,12 +20,6 @@
 
 #include <cmath>
 
-// The resource tree is linked in from a static library, so register it by hand.
-static void initTextureResources()
-{
-    Q_INIT_RESOURCE(textures);
-}
-
 namespace {
 
 const double kPi = 3.14159265358979323846;
@@ -100,7 +94,6 @@ private:
 
 void TestBodies::initTestCase()
 {
-    initTextureResources();
     view.reset(new QtSolar);
     view->resize(200, 200);
     view->show();

@@ -20,12 +20,6 @@
 
 #include <cmath>
 
-// The resource tree is linked in from a static library, so register it by hand.
-static void initTextureResources()
-{
-    Q_INIT_RESOURCE(textures);
-}
-
 namespace {
 
 const QSize kViewSize(400, 400);
@@ -165,7 +159,6 @@ private:
 
 void TestBodyTextures::initTestCase()
 {
-    initTextureResources();
     view.reset(new BodyView);
     view->resize(kViewSize);
     view->show();

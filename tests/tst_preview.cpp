@@ -20,14 +20,6 @@ const QRgb kHostBackground = qRgb(255, 0, 255);
 
 enum HostEnd { Unmapped, Destroyed, ProcessKilled };
 
-using Connection = std::unique_ptr<Display, int (*)(Display *)>;
-
-// A connection of our own beside XDisplay, for what the harness does not ask of the server.
-Connection openConnection(const QString &display)
-{
-    return Connection(XOpenDisplay(display.toLocal8Bit().constData()), XCloseDisplay);
-}
-
 // A colour the scene never fills an area with, so that any of it left shows an uncovered spot.
 void paintBackground(Display *connection, quintptr window, QRgb colour)
 {
@@ -79,6 +71,60 @@ quintptr startHostProcess(XDisplay &display, QProcess &process, const QString &s
         return 0;
     return display.mappedWindows().constFirst();
 }
+
+// The preview of the built program in a host window of another X client, on a private server:
+// set up the server, the harness's client, a raw connection of the test's own and the host,
+// then start the program in the host and wait until its window shows there.
+class PreviewInHost
+{
+public:
+    // The host is a window of the harness's client at kHost, or, with hostProcess, the
+    // top-level window of a process of its own.
+    bool setUp(QProcess *hostProcess = nullptr)
+    {
+        if (!server.startOneScreen()) {
+            error = server.errorString();
+            return false;
+        }
+        display.reset(new XDisplay(server.display()));
+        own = XDisplay::openConnection(server.display());
+        if (!display->isOpen() || !own) {
+            error = QStringLiteral("no connection to %1").arg(server.display());
+            return false;
+        }
+        host = hostProcess ? startHostProcess(*display, *hostProcess, server.display())
+                           : display->createHostWindow(kHost.width(), kHost.height(), kHost.x(), kHost.y());
+        hostChildren = display->childrenOf(host);
+        error = host ? QString() : QStringLiteral("no host window");
+        return host != 0;
+    }
+    bool startPreview()
+    {
+        saver.reset(new SaverProcess(server.display()));
+        if (!saver->start({"/p", QString::number(host)})) {
+            error = saver->errorString();
+            return false;
+        }
+        if (!QTest::qWaitFor([this] { return child().viewable; }, kWindowTimeoutMs)) {
+            error = QStringLiteral("no preview window in the host: %1").arg(QString::fromLocal8Bit(saver->standardError()));
+            return false;
+        }
+        return true;
+    }
+    // The window that the program made inside the host.
+    XDisplay::WindowInfo child() const { return newChild(*display, host, hostChildren); }
+    QString errorString() const { return error; }
+
+    XServer server;
+    QScopedPointer<XDisplay> display;
+    XDisplay::Connection own{nullptr, nullptr};
+    quintptr host = 0;
+    QScopedPointer<SaverProcess> saver;
+
+private:
+    QList<XDisplay::WindowInfo> hostChildren;
+    QString error;
+};
 } // namespace
 
 // The preview mode of the built program inside host windows of another X client: where it
@@ -100,65 +146,47 @@ private slots:
 // Every pixel of the host's area comes from the animated scene, and none outside it.
 void TestPreview::fillsHostExactly()
 {
-    XServer server;
-    QVERIFY2(server.startOneScreen(), qPrintable(server.errorString()));
-    XDisplay display(server.display());
-    const Connection own = openConnection(server.display());
-    QVERIFY(display.isOpen() && own);
-    const quintptr host = display.createHostWindow(kHost.width(), kHost.height(), kHost.x(), kHost.y());
-    paintBackground(own.get(), host, kHostBackground);
+    PreviewInHost preview;
+    QVERIFY2(preview.setUp(), qPrintable(preview.errorString()));
+    XDisplay &display = *preview.display;
+    paintBackground(preview.own.get(), preview.host, kHostBackground);
     const QImage before = display.grabRoot();
     QCOMPARE(countPixels(before, kHost, kHostBackground), kHost.width() * kHost.height());
 
-    SaverProcess saver(server.display());
-    QVERIFY2(saver.start({"/p", QString::number(host)}), qPrintable(saver.errorString()));
-    QTRY_VERIFY_WITH_TIMEOUT(newChild(display, host, {}).viewable, kWindowTimeoutMs);
-    QCOMPARE(newChild(display, host, {}).geometry, kHost);
+    QVERIFY2(preview.startPreview(), qPrintable(preview.errorString()));
+    QCOMPARE(preview.child().geometry, kHost);
     QTRY_COMPARE_WITH_TIMEOUT(countPixels(display.grabRoot(), kHost, kHostBackground), 0, kWindowTimeoutMs);
 
     const QImage first = display.grabRoot();
     QTRY_VERIFY(XDisplay::changedPixels(first, display.grabRoot(), kHost) > 0);
     QCOMPARE(countChangedPixelsOutside(before, display.grabRoot(), kHost), 0);
-    QVERIFY(saver.isRunning());
+    QVERIFY(preview.saver->isRunning());
 }
 
 // The host's size is taken once, at start.
 void TestPreview::keepsFirstSize()
 {
-    XServer server;
-    QVERIFY2(server.startOneScreen(), qPrintable(server.errorString()));
-    XDisplay display(server.display());
-    const Connection own = openConnection(server.display());
-    QVERIFY(display.isOpen() && own);
-    const quintptr host = display.createHostWindow(kHost.width(), kHost.height(), kHost.x(), kHost.y());
+    PreviewInHost preview;
+    QVERIFY2(preview.setUp(), qPrintable(preview.errorString()));
+    QVERIFY2(preview.startPreview(), qPrintable(preview.errorString()));
 
-    SaverProcess saver(server.display());
-    QVERIFY2(saver.start({"/p", QString::number(host)}), qPrintable(saver.errorString()));
-    QTRY_VERIFY_WITH_TIMEOUT(newChild(display, host, {}).viewable, kWindowTimeoutMs);
-
-    XResizeWindow(own.get(), Window(host), 500, 400);
-    XSync(own.get(), False);
+    XResizeWindow(preview.own.get(), Window(preview.host), 500, 400);
+    XSync(preview.own.get(), False);
     QTest::qWait(kAliveMs);
-    QCOMPARE(display.windowInfo(host).geometry.size(), QSize(500, 400));
-    QCOMPARE(newChild(display, host, {}).geometry, kHost);
-    QVERIFY(saver.isRunning());
+    QCOMPARE(preview.display->windowInfo(preview.host).geometry.size(), QSize(500, 400));
+    QCOMPARE(preview.child().geometry, kHost);
+    QVERIFY(preview.saver->isRunning());
 }
 
 // Unlike the saver, the preview shares the screen with the desktop and ends only with its host.
 void TestPreview::ignoresInput()
 {
-    XServer server;
-    QVERIFY2(server.startOneScreen(), qPrintable(server.errorString()));
-    XDisplay display(server.display());
-    const Connection own = openConnection(server.display());
-    QVERIFY(display.isOpen() && own);
-    const quintptr host = display.createHostWindow(kHost.width(), kHost.height(), kHost.x(), kHost.y());
-
-    SaverProcess saver(server.display());
-    QVERIFY2(saver.start({"/p", QString::number(host)}), qPrintable(saver.errorString()));
-    QTRY_VERIFY_WITH_TIMEOUT(newChild(display, host, {}).viewable, kWindowTimeoutMs);
-    XSetInputFocus(own.get(), Window(newChild(display, host, {}).id), RevertToParent, CurrentTime);
-    XSync(own.get(), False);
+    PreviewInHost preview;
+    QVERIFY2(preview.setUp(), qPrintable(preview.errorString()));
+    QVERIFY2(preview.startPreview(), qPrintable(preview.errorString()));
+    XDisplay &display = *preview.display;
+    XSetInputFocus(preview.own.get(), Window(preview.child().id), RevertToParent, CurrentTime);
+    XSync(preview.own.get(), False);
 
     for (int i = 0; i < 20; ++i) {
         display.moveTo(kHost.x() + 10 + 5 * i, kHost.y() + 10 + 3 * i);
@@ -169,7 +197,7 @@ void TestPreview::ignoresInput()
     QVERIFY(display.pressKey(XK_a));
     QVERIFY(display.pressKey(XK_Escape));
     QTest::qWait(kAliveMs);
-    QVERIFY(saver.isRunning());
+    QVERIFY(preview.saver->isRunning());
 }
 
 void TestPreview::endsWhenHostGoes_data()
@@ -185,27 +213,18 @@ void TestPreview::endsWhenHostGoes()
 {
     QFETCH(int, end);
 
-    XServer server;
-    QVERIFY2(server.startOneScreen(), qPrintable(server.errorString()));
-    XDisplay display(server.display());
-    QVERIFY(display.isOpen());
+    PreviewInHost preview;
     QProcess hostProcess;
-    const quintptr host = end == ProcessKilled
-                              ? startHostProcess(display, hostProcess, server.display())
-                              : display.createHostWindow(kHost.width(), kHost.height(), kHost.x(), kHost.y());
-    QVERIFY(host);
-    const QList<XDisplay::WindowInfo> hostChildren = display.childrenOf(host);
-
-    SaverProcess saver(server.display());
-    QVERIFY2(saver.start({"/p", QString::number(host)}), qPrintable(saver.errorString()));
-    QTRY_VERIFY_WITH_TIMEOUT(newChild(display, host, hostChildren).viewable, kWindowTimeoutMs);
+    QVERIFY2(preview.setUp(end == ProcessKilled ? &hostProcess : nullptr), qPrintable(preview.errorString()));
+    QVERIFY2(preview.startPreview(), qPrintable(preview.errorString()));
+    SaverProcess &saver = *preview.saver;
     QTest::qWait(kAliveMs);
     QVERIFY(saver.isRunning());
 
     if (end == Unmapped)
-        display.unmapWindow(host);
+        preview.display->unmapWindow(preview.host);
     else if (end == Destroyed)
-        display.destroyWindow(host);
+        preview.display->destroyWindow(preview.host);
     else
         hostProcess.kill();
 

@@ -21,7 +21,8 @@ class TestSaver : public QObject
 private slots:
     void saverCoversEveryScreen_data();
     void saverCoversEveryScreen();
-    void previewWithoutHandleRefuses();
+    void refusesWithoutWindow_data();
+    void refusesWithoutWindow();
 };
 
 void TestSaver::saverCoversEveryScreen_data()
@@ -54,8 +55,23 @@ void TestSaver::saverCoversEveryScreen()
     QCOMPARE(display.viewableGeometriesOf(saver.pid()), server.screens());
 }
 
-void TestSaver::previewWithoutHandleRefuses()
+void TestSaver::refusesWithoutWindow_data()
 {
+    QTest::addColumn<QString>("argument");
+
+    QTest::newRow("/p without a handle") << "/p";
+    // As XScreenSaver's switches, without XSCREENSAVER_WINDOW.
+    QTest::newRow("--root") << "--root";
+    QTest::newRow("-root") << "-root";
+    QTest::newRow("--window-id without an id") << "--window-id";
+    QTest::newRow("-window-id without an id") << "-window-id";
+}
+
+// Nothing to draw in: no window, the usage line, status 2 and nothing written.
+void TestSaver::refusesWithoutWindow()
+{
+    QFETCH(QString, argument);
+
     XServer server;
     QVERIFY2(server.startOneScreen(), qPrintable(server.errorString()));
     XDisplay display(server.display());
@@ -63,14 +79,14 @@ void TestSaver::previewWithoutHandleRefuses()
     display.watchMappedWindows();
 
     SaverProcess saver(server.display());
-    QVERIFY2(saver.start({"/p"}), qPrintable(saver.errorString()));
+    QVERIFY2(saver.start({argument}), qPrintable(saver.errorString()));
     QVERIFY(saver.waitForExit(kExitTimeoutMs));
 
     QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
     QCOMPARE(saver.exitCode(), 2);
     const QList<QByteArray> lines = saver.standardError().split('\n');
-    QVERIFY2(std::any_of(lines.begin(), lines.end(),
-                         [](const QByteArray &line) { return line.toLower().startsWith("usage:"); }),
+    QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
+                         [](const QByteArray &line) { return line.startsWith("usage: Tellorin") && line.contains("--root"); }),
              saver.standardError().constData());
     QVERIFY(display.mappedWindows().isEmpty());
     QCOMPARE(QDir(saver.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

@@ -24,24 +24,6 @@ const int kServerTimeoutS = 2; // the X server's own blanking, shortened to fit 
 
 enum InputKind { KeyInput, ButtonInput, MovesInput };
 
-using Connection = std::unique_ptr<Display, int (*)(Display *)>;
-
-// A connection of our own beside XDisplay, for what the harness does not ask of the server.
-Connection openConnection(const QString &display)
-{
-    return Connection(XOpenDisplay(display.toLocal8Bit().constData()), XCloseDisplay);
-}
-
-// ScreenSaverOff, ScreenSaverOn or ScreenSaverDisabled, as the server reports its own blanking.
-int serverSaverState(Display *connection)
-{
-    XScreenSaverInfo *info = XScreenSaverAllocInfo();
-    XScreenSaverQueryInfo(connection, DefaultRootWindow(connection), info);
-    const int state = info->state;
-    XFree(info);
-    return state;
-}
-
 void setServerTimeout(Display *connection, int seconds)
 {
     XSetScreenSaver(connection, seconds, seconds, PreferBlanking, AllowExposures);
@@ -150,12 +132,12 @@ void TestSaverInput::flagHoldsServerBlankingOff()
     QFETCH(bool, blankingFirst);
     QFETCH(bool, heldOff);
 
-    const Connection observer = openConnection(QString::fromLocal8Bit(qgetenv("DISPLAY")));
+    const XDisplay::Connection observer = XDisplay::openConnection(QString::fromLocal8Bit(qgetenv("DISPLAY")));
     QVERIFY(observer);
     setServerTimeout(observer.get(), kServerTimeoutS);
     if (blankingFirst) {
         startServerBlanking(observer.get());
-        QTRY_COMPARE(serverSaverState(observer.get()), ScreenSaverOn);
+        QTRY_COMPARE(XDisplay::serverSaverState(observer.get()), ScreenSaverOn);
     } else {
         XResetScreenSaver(observer.get());
     }
@@ -164,11 +146,11 @@ void TestSaverInput::flagHoldsServerBlankingOff()
         Platform::instance().setSaverRunning(running);
 
     if (heldOff) {
-        QTRY_VERIFY(serverSaverState(observer.get()) != ScreenSaverOn);
+        QTRY_VERIFY(XDisplay::serverSaverState(observer.get()) != ScreenSaverOn);
         QTest::qWait(2 * kServerTimeoutS * 1000);
-        QVERIFY(serverSaverState(observer.get()) != ScreenSaverOn);
+        QVERIFY(XDisplay::serverSaverState(observer.get()) != ScreenSaverOn);
     } else {
-        QTRY_COMPARE_WITH_TIMEOUT(serverSaverState(observer.get()), ScreenSaverOn,
+        QTRY_COMPARE_WITH_TIMEOUT(XDisplay::serverSaverState(observer.get()), ScreenSaverOn,
                                   5 * kServerTimeoutS * 1000);
     }
 }
@@ -203,7 +185,7 @@ void TestSaverInput::endsOnInput()
     XServer server;
     QVERIFY2(server.startTwoScreens(), qPrintable(server.errorString()));
     XDisplay display(server.display());
-    const Connection own = openConnection(server.display());
+    const XDisplay::Connection own = XDisplay::openConnection(server.display());
     QVERIFY(display.isOpen() && own);
     const quintptr other = display.createHostWindow(300, 200, 50, 50);
     giveFocusTo(own.get(), other);
@@ -259,7 +241,7 @@ void TestSaverInput::hidesPointerOnEveryScreen()
     XServer server;
     QVERIFY2(server.startTwoScreens(), qPrintable(server.errorString()));
     XDisplay display(server.display());
-    const Connection own = openConnection(server.display());
+    const XDisplay::Connection own = XDisplay::openConnection(server.display());
     QVERIFY(display.isOpen() && own);
     const QList<QRect> screens = server.screens();
     // Without the saver the root window's cursor shows.
@@ -294,25 +276,25 @@ void TestSaverInput::holdsServerBlankingOffWhileRunning()
     XServer server;
     QVERIFY2(server.startOneScreen(), qPrintable(server.errorString()));
     XDisplay display(server.display());
-    const Connection observer = openConnection(server.display());
+    const XDisplay::Connection observer = XDisplay::openConnection(server.display());
     QVERIFY(display.isOpen() && observer);
     setServerTimeout(observer.get(), kServerTimeoutS);
     if (blankingFirst) {
         startServerBlanking(observer.get());
-        QCOMPARE(serverSaverState(observer.get()), ScreenSaverOn);
+        QCOMPARE(XDisplay::serverSaverState(observer.get()), ScreenSaverOn);
     }
 
     SaverProcess saver(server.display());
     QVERIFY2(saver.start({"/s"}), qPrintable(saver.errorString()));
     QVERIFY(display.waitForWindows(saver.pid(), 1, kWindowTimeoutMs));
-    QTRY_VERIFY(serverSaverState(observer.get()) != ScreenSaverOn);
+    QTRY_VERIFY(XDisplay::serverSaverState(observer.get()) != ScreenSaverOn);
     QTest::qWait(2 * kServerTimeoutS * 1000);
-    QVERIFY(serverSaverState(observer.get()) != ScreenSaverOn);
+    QVERIFY(XDisplay::serverSaverState(observer.get()) != ScreenSaverOn);
     QVERIFY(saver.isRunning());
 
     QVERIFY(display.pressKey(XK_space));
     QVERIFY2(endedCleanly(saver), saver.standardError().constData());
-    QTRY_COMPARE_WITH_TIMEOUT(serverSaverState(observer.get()), ScreenSaverOn,
+    QTRY_COMPARE_WITH_TIMEOUT(XDisplay::serverSaverState(observer.get()), ScreenSaverOn,
                               5 * kServerTimeoutS * 1000);
 }
 

@@ -5,7 +5,6 @@
 #include "harness/XDisplay.h"
 #include "harness/XServer.h"
 
-#include <QScopeGuard>
 #include <QSharedPointer>
 #include <QTimer>
 #include <QWidget>
@@ -30,16 +29,6 @@ void (*signalAction(int signal))(int)
     struct sigaction action = {};
     sigaction(signal, nullptr, &action);
     return action.sa_handler;
-}
-
-// ScreenSaverOff, ScreenSaverOn or ScreenSaverDisabled, as the server reports its own blanking.
-int serverSaverState(Display *connection)
-{
-    XScreenSaverInfo *info = XScreenSaverAllocInfo();
-    XScreenSaverQueryInfo(connection, DefaultRootWindow(connection), info);
-    const int state = info->state;
-    XFree(info);
-    return state;
 }
 
 // The program's window: a top-level one of its own, or the one it made inside host.
@@ -126,11 +115,10 @@ void TestSignalQuitter::endsProgramCleanly()
     XServer server;
     QVERIFY2(server.startOneScreen(), qPrintable(server.errorString()));
     XDisplay display(server.display());
-    Display *observer = XOpenDisplay(server.display().toLocal8Bit().constData());
+    const XDisplay::Connection observer = XDisplay::openConnection(server.display());
     QVERIFY(display.isOpen() && observer);
-    const auto closeObserver = qScopeGuard([observer] { XCloseDisplay(observer); });
-    XSetScreenSaver(observer, kServerTimeoutS, kServerTimeoutS, PreferBlanking, AllowExposures);
-    XSync(observer, False);
+    XSetScreenSaver(observer.get(), kServerTimeoutS, kServerTimeoutS, PreferBlanking, AllowExposures);
+    XSync(observer.get(), False);
     const quintptr host = display.createHostWindow(kHost.width(), kHost.height(), kHost.x(), kHost.y());
     arguments.replaceInStrings(QStringLiteral("<host>"), QString::number(host));
     const bool saver = arguments.value(0).compare(QLatin1String("/s"), Qt::CaseInsensitive) == 0;
@@ -143,7 +131,7 @@ void TestSignalQuitter::endsProgramCleanly()
                               kWindowTimeoutMs);
     if (saver) {
         QTest::qWait(2 * kServerTimeoutS * 1000);
-        QVERIFY(serverSaverState(observer) != ScreenSaverOn);
+        QVERIFY(XDisplay::serverSaverState(observer.get()) != ScreenSaverOn);
     }
 
     QCOMPARE(kill(pid_t(program.pid()), signal), 0);
@@ -152,7 +140,7 @@ void TestSignalQuitter::endsProgramCleanly()
     QCOMPARE(program.exitCode(), 0);
     QVERIFY(QFile::exists(program.settingsPath()));
     if (saver)
-        QTRY_COMPARE_WITH_TIMEOUT(serverSaverState(observer), ScreenSaverOn, 5 * kServerTimeoutS * 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(XDisplay::serverSaverState(observer.get()), ScreenSaverOn, 5 * kServerTimeoutS * 1000);
 }
 
 TELLORIN_GUI_TEST_MAIN(TestSignalQuitter)

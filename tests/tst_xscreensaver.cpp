@@ -186,8 +186,6 @@ private slots:
 
     void embedsIntoHost_data();
     void embedsIntoHost();
-    void refusesWithoutWindow_data();
-    void refusesWithoutWindow();
     void runsUnderDaemon();
 };
 
@@ -240,40 +238,6 @@ void TestXScreenSaver::embedsIntoHost()
     QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
     QCOMPARE(saver.exitCode(), 0);
     QVERIFY(QFile::exists(saver.settingsPath()));
-}
-
-void TestXScreenSaver::refusesWithoutWindow_data()
-{
-    QTest::addColumn<QString>("argument");
-
-    QTest::newRow("--root") << "--root";
-    QTest::newRow("-root") << "-root";
-    QTest::newRow("--window-id") << "--window-id";
-    QTest::newRow("-window-id") << "-window-id";
-}
-
-// No handle and no XSCREENSAVER_WINDOW: nothing to draw in, so no window and the usage line.
-void TestXScreenSaver::refusesWithoutWindow()
-{
-    QFETCH(QString, argument);
-
-    XServer server;
-    QVERIFY2(server.startOneScreen(), qPrintable(server.errorString()));
-    XDisplay display(server.display());
-    QVERIFY(display.isOpen());
-    display.watchMappedWindows();
-
-    SaverProcess saver(server.display());
-    QVERIFY2(saver.start({argument}), qPrintable(saver.errorString()));
-    QVERIFY(saver.waitForExit(kExitTimeoutMs));
-
-    QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(saver.exitCode(), 2);
-    const QList<QByteArray> lines = saver.standardError().split('\n');
-    QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
-                         [](const QByteArray &line) { return line.startsWith("usage: Tellorin") && line.contains("--root"); }),
-             saver.standardError().constData());
-    QVERIFY(display.mappedWindows().isEmpty());
 }
 
 // The daemon, as an ordinary user, with Tellorin as its only hack: activated on command, it

@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/scrnsaver.h>
 
 #include <algorithm>
 #include <cstring>
@@ -36,6 +37,20 @@ XDisplay::~XDisplay()
 {
     if (connection)
         XCloseDisplay(connection);
+}
+
+XDisplay::Connection XDisplay::openConnection(const QString &display)
+{
+    return Connection(XOpenDisplay(display.toLocal8Bit().constData()), XCloseDisplay);
+}
+
+int XDisplay::serverSaverState(_XDisplay *connection)
+{
+    XScreenSaverInfo *info = XScreenSaverAllocInfo();
+    XScreenSaverQueryInfo(connection, DefaultRootWindow(connection), info);
+    const int state = info->state;
+    XFree(info);
+    return state;
 }
 
 bool XDisplay::isOpen() const { return connection != nullptr; }

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
+
 struct _XDisplay;
 
 // A plain Xlib client of a test's X server, separate from any connection Qt has: it reads the
@@ -29,6 +31,14 @@ public:
         bool mapped = false;   // the window itself is mapped
         bool viewable = false; // mapped, and so are all its ancestors
     };
+
+    // A raw Xlib connection of a test's own, closed when it goes, for what this class does not
+    // ask of the server; null if the server cannot be reached.
+    using Connection = std::unique_ptr<_XDisplay, int (*)(_XDisplay *)>;
+    static Connection openConnection(const QString &display);
+    // The server's own blanking as it reports it: ScreenSaverOff, ScreenSaverOn or
+    // ScreenSaverDisabled (<X11/extensions/scrnsaver.h>).
+    static int serverSaverState(_XDisplay *connection);
 
     explicit XDisplay(const QString &display);
     ~XDisplay();
