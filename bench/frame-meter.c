@@ -325,6 +325,133 @@ static void end(pid_t pid)
     waitpid(pid, NULL, 0);
 }
 
+/* The display and its screen read back, with Damage reports on the root window; NULL on
+ * success, else what is missing. */
+static const char *openScreen(struct Screen *screen, int *damageEvent)
+{
+    screen->display = XOpenDisplay(NULL);
+    if (!screen->display)
+        return "cannot open the display named by DISPLAY";
+    int damageError = 0;
+    if (!XDamageQueryExtension(screen->display, damageEvent, &damageError))
+        return "the X server has no DAMAGE extension";
+    screen->root = DefaultRootWindow(screen->display);
+    screen->width = DisplayWidth(screen->display, DefaultScreen(screen->display));
+    screen->height = DisplayHeight(screen->display, DefaultScreen(screen->display));
+    if (!XShmQueryExtension(screen->display) || !attachScreenImage(screen) || !grabScreen(screen))
+        return "cannot read the screen back through MIT-SHM";
+    screen->before = XSubImage(screen->current, 0, 0, (unsigned)screen->width, (unsigned)screen->height);
+    XDamageCreate(screen->display, screen->root, XDamageReportRawRectangles);
+    XSync(screen->display, False);
+    return NULL;
+}
+
+static void closeScreen(struct Screen *screen)
+{
+    XDestroyImage(screen->before);
+    XShmDetach(screen->display, &screen->segment);
+    XDestroyImage(screen->current);
+    shmdt(screen->segment.shmaddr);
+    XCloseDisplay(screen->display);
+}
+
+/* One run of the measured program, as it is watched. Times are in seconds of now(); a time
+ * below 0 has not come yet. */
+struct Run
+{
+    pid_t pid;
+    double start;       /* the program launched */
+    double first;       /* its first frame on screen */
+    double second;      /* the frame after that */
+    double windowStart; /* the measuring window, after the warm-up */
+    double windowEnd;
+    double nextRssSample;
+    long frames; /* counted since the window opened */
+    struct Sample atStart;
+    struct Sample latest;
+    double rss[kMaxRssSamples];
+    int rssCount;
+};
+
+/* The warm-up is over: the measuring window opens with a sample of the program. */
+static const char *openWindow(struct Run *run, const struct Options *options, double t)
+{
+    if (!readSample(run->pid, &run->atStart))
+        return "cannot read the program's /proc entries";
+    run->windowStart = t;
+    run->windowEnd = t + options->measure;
+    run->nextRssSample = t;
+    run->frames = 0;
+    return NULL;
+}
+
+static void sampleRss(struct Run *run, double t)
+{
+    if (t < run->nextRssSample || run->rssCount >= kMaxRssSamples)
+        return;
+    if (readSample(run->pid, &run->latest))
+        run->rss[run->rssCount++] = run->latest.rssMb;
+    run->nextRssSample += kRssSampleSeconds;
+}
+
+/* Waits for the Damage reports of the next 20 ms and counts them: the first frame once the
+ * screen shows one, then every frame. */
+static void countFrames(struct Run *run, struct Screen *screen, int damageEvent, double frameArea)
+{
+    struct pollfd connection = {ConnectionNumber(screen->display), POLLIN, 0};
+    poll(&connection, 1, 20);
+    const double at = now();
+    const long reported = damageReports(screen->display, damageEvent, frameArea);
+    /* Reading the screen back takes a while: once for all the reports that came together. */
+    if (reported > 0 && run->first < 0.0) {
+        if (showsAFrame(screen))
+            run->first = at;
+        return;
+    }
+    if (reported > 0 && run->second < 0.0)
+        run->second = at;
+    run->frames += reported;
+}
+
+/* From the start to the end of the measuring window: NULL when it closed, else why not. */
+static const char *watch(struct Run *run, struct Screen *screen, int damageEvent,
+                         const struct Options *options)
+{
+    const double frameArea = options->frameShare * (double)screen->width * (double)screen->height;
+    for (;;) {
+        const double t = now();
+        if (interrupted)
+            return "interrupted";
+        if (run->first < 0.0 && t - run->start > options->startTimeout)
+            return "no frame on screen in time";
+        if (hasEnded(run->pid))
+            return "the program ended before the measurement did";
+        if (run->windowStart < 0.0 && run->first >= 0.0 && t >= run->first + options->warmup) {
+            const char *failure = openWindow(run, options, t);
+            if (failure)
+                return failure;
+        }
+        if (run->windowStart >= 0.0) {
+            sampleRss(run, t);
+            if (t >= run->windowEnd)
+                return NULL;
+        }
+        countFrames(run, screen, damageEvent, frameArea);
+    }
+}
+
+/* The one line of figures; the memory samples are sorted for their median. */
+static void report(struct Run *run, const struct Sample *atEnd, double seconds)
+{
+    const double cpu = atEnd->cpuSeconds - run->atStart.cpuSeconds;
+    printf("first_ms=%.0f second_ms=%.0f fps=%.2f cpu_per_s=%.3f cpu_ms_per_frame=%.1f "
+           "rss_mb=%.1f peak_mb=%.1f frames=%ld seconds=%.2f\n",
+           (run->first - run->start) * 1000.0, (run->second - run->start) * 1000.0,
+           (double)run->frames / seconds, cpu / seconds,
+           run->frames ? cpu * 1000.0 / (double)run->frames : 0.0, median(run->rss, run->rssCount),
+           atEnd->peakMb, run->frames, seconds);
+}
+
 int main(int argc, char **argv)
 {
     struct Options options;
@@ -332,116 +459,34 @@ int main(int argc, char **argv)
         return usage();
 
     struct Screen screen;
-    screen.display = XOpenDisplay(NULL);
-    if (!screen.display) {
-        fprintf(stderr, "frame-meter: cannot open the display named by DISPLAY\n");
-        return 2;
-    }
     int damageEvent = 0;
-    int damageError = 0;
-    if (!XDamageQueryExtension(screen.display, &damageEvent, &damageError)) {
-        fprintf(stderr, "frame-meter: the X server has no DAMAGE extension\n");
+    const char *missing = openScreen(&screen, &damageEvent);
+    if (missing) {
+        fprintf(stderr, "frame-meter: %s\n", missing);
         return 2;
     }
-    screen.root = DefaultRootWindow(screen.display);
-    screen.width = DisplayWidth(screen.display, DefaultScreen(screen.display));
-    screen.height = DisplayHeight(screen.display, DefaultScreen(screen.display));
-    if (!XShmQueryExtension(screen.display) || !attachScreenImage(&screen) || !grabScreen(&screen)) {
-        fprintf(stderr, "frame-meter: cannot read the screen back through MIT-SHM\n");
-        return 2;
-    }
-    screen.before = XSubImage(screen.current, 0, 0, (unsigned)screen.width, (unsigned)screen.height);
-    XDamageCreate(screen.display, screen.root, XDamageReportRawRectangles);
-    XSync(screen.display, False);
 
     catchInterrupts();
-    const double frameArea = options.frameShare * (double)screen.width * (double)screen.height;
-    const double start = now();
-    const pid_t pid = launch(options.command);
-    if (pid < 0) {
+    static struct Run run;
+    run.start = now();
+    run.first = run.second = run.windowStart = run.windowEnd = -1.0;
+    run.pid = launch(options.command);
+    if (run.pid < 0) {
         fprintf(stderr, "frame-meter: cannot fork: %s\n", strerror(errno));
         return 1;
     }
 
-    double first = -1.0;
-    double second = -1.0;
-    double windowStart = -1.0;
-    double windowEnd = -1.0;
-    double nextRssSample = 0.0;
-    long frames = 0;
-    struct Sample atStart = {0.0, 0.0, 0.0};
-    struct Sample latest = {0.0, 0.0, 0.0};
-    static double rss[kMaxRssSamples];
-    int rssCount = 0;
-    const char *failure = NULL;
-
-    struct pollfd connection = {ConnectionNumber(screen.display), POLLIN, 0};
-    for (;;) {
-        const double t = now();
-        if (interrupted) {
-            failure = "interrupted";
-            break;
-        }
-        if (first < 0.0 && t - start > options.startTimeout) {
-            failure = "no frame on screen in time";
-            break;
-        }
-        if (hasEnded(pid)) {
-            failure = "the program ended before the measurement did";
-            break;
-        }
-        if (windowStart < 0.0 && first >= 0.0 && t >= first + options.warmup) {
-            if (!readSample(pid, &atStart)) {
-                failure = "cannot read the program's /proc entries";
-                break;
-            }
-            windowStart = t;
-            windowEnd = t + options.measure;
-            nextRssSample = t;
-            frames = 0;
-        }
-        if (windowStart >= 0.0 && t >= nextRssSample && rssCount < kMaxRssSamples) {
-            if (readSample(pid, &latest))
-                rss[rssCount++] = latest.rssMb;
-            nextRssSample += kRssSampleSeconds;
-        }
-        if (windowStart >= 0.0 && t >= windowEnd)
-            break;
-
-        poll(&connection, 1, 20);
-        const double at = now();
-        const long reported = damageReports(screen.display, damageEvent, frameArea);
-        /* Reading the screen back takes a while: once for all the reports that came together. */
-        if (reported > 0 && first < 0.0) {
-            if (showsAFrame(&screen))
-                first = at;
-            continue;
-        }
-        if (reported > 0 && second < 0.0)
-            second = at;
-        frames += reported;
-    }
-
-    struct Sample atEnd = latest;
-    const int measured = failure == NULL && readSample(pid, &atEnd);
-    const double seconds = now() - windowStart;
-    end(pid);
+    const char *failure = watch(&run, &screen, damageEvent, &options);
+    struct Sample atEnd = run.latest;
+    const int measured = failure == NULL && readSample(run.pid, &atEnd);
+    const double seconds = now() - run.windowStart;
+    end(run.pid);
     if (!measured) {
         fprintf(stderr, "frame-meter: %s: %s\n", options.command[0],
                 failure ? failure : "cannot read the program's /proc entries");
         return 1;
     }
-
-    const double cpu = atEnd.cpuSeconds - atStart.cpuSeconds;
-    printf("first_ms=%.0f second_ms=%.0f fps=%.2f cpu_per_s=%.3f cpu_ms_per_frame=%.1f "
-           "rss_mb=%.1f peak_mb=%.1f frames=%ld seconds=%.2f\n",
-           (first - start) * 1000.0, (second - start) * 1000.0, (double)frames / seconds,
-           cpu / seconds, frames ? cpu * 1000.0 / (double)frames : 0.0, median(rss, rssCount),
-           atEnd.peakMb, frames, seconds);
-    XDestroyImage(screen.before);
-    XShmDetach(screen.display, &screen.segment);
-    XDestroyImage(screen.current);
-    shmdt(screen.segment.shmaddr);
-    XCloseDisplay(screen.display);
+    report(&run, &atEnd, seconds);
+    closeScreen(&screen);
     return 0;
 }
