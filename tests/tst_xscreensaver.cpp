@@ -22,7 +22,6 @@ const int kDaemonTimeoutMs = 30000;
 // The watchdog looks once a second and the daemon signals at once, so either ends the program
 // within about a second and a half; the margin only catches one that hangs.
 const int kExitTimeoutMs = 10000;
-const int kAnimationMs = 1000;
 const QRect kHost(123, 77, 301, 187);
 // A scene shows its textures everywhere; a blank or frozen screen shows a handful of colours.
 const int kSceneColours = 50;
@@ -98,16 +97,21 @@ QList<QRect> quartersOf(const QRect &area)
             QRect(area.topLeft() + QPoint(quarter.width(), quarter.height()), quarter)};
 }
 
-// An animated scene over all of area: colours in every quarter, and pixels that move.
-bool showsScene(const XDisplay &display, const QRect &area)
+// Waits for an animated scene over all of area: colours in every quarter, then pixels that
+// move. Each wait is on a state that stays once reached: a check that itself waited for motion
+// could pass and then fail on the wait macros' second look, on a program still slow to start.
+bool waitForScene(const XDisplay &display, const QRect &area, int timeoutMs)
 {
-    const QImage first = display.grabRoot();
-    const auto coloured = [&first](const QRect &quarter) { return countColours(first, quarter) >= kSceneColours; };
     const QList<QRect> quarters = quartersOf(area);
-    if (!std::all_of(quarters.cbegin(), quarters.cend(), coloured))
-        return false;
-    QTest::qWait(kAnimationMs);
-    return XDisplay::changedPixels(first, display.grabRoot(), area) > 0;
+    QImage first;
+    const auto colouredEverywhere = [&] {
+        first = display.grabRoot();
+        return std::all_of(quarters.cbegin(), quarters.cend(),
+                           [&first](const QRect &quarter) { return countColours(first, quarter) >= kSceneColours; });
+    };
+    return QTest::qWaitFor(colouredEverywhere, timeoutMs)
+           && QTest::qWaitFor([&] { return XDisplay::changedPixels(first, display.grabRoot(), area) > 0; },
+                              timeoutMs);
 }
 
 // The window the program made inside host, once it is shown.
@@ -231,7 +235,7 @@ void TestXScreenSaver::embedsIntoHost()
     QTRY_VERIFY2_WITH_TIMEOUT(embeddedWindow(display, host).id != 0, saver.standardError().constData(),
                               kWindowTimeoutMs);
     QCOMPARE(embeddedWindow(display, host).geometry, kHost);
-    QTRY_VERIFY_WITH_TIMEOUT(showsScene(display, kHost), kWindowTimeoutMs);
+    QVERIFY(waitForScene(display, kHost, kWindowTimeoutMs));
 
     display.destroyWindow(host);
     QVERIFY(saver.waitForExit(kExitTimeoutMs));
@@ -281,7 +285,7 @@ void TestXScreenSaver::runsUnderDaemon()
     const quintptr daemonWindow = environmentValue(hack, "XSCREENSAVER_WINDOW").toULongLong(&isId, 16);
     QVERIFY(isId);
     QTRY_COMPARE_WITH_TIMEOUT(embeddedWindow(display, daemonWindow).geometry, screen, kWindowTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(showsScene(display, screen), kWindowTimeoutMs);
+    QVERIFY(waitForScene(display, screen, kWindowTimeoutMs));
 
     QCOMPARE(runClient(server.display(), "xscreensaver-command", {"-deactivate"}), 0);
     QElapsedTimer sinceDeactivation;
