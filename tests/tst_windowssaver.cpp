@@ -18,6 +18,18 @@ const int kMovesTolerated = 11;
 
 enum InputKind { KeyInput, ButtonInput, MovesInput };
 
+// The Earth featured for the whole test, so that the camera stays near the Sun: a featured outer
+// planet takes it so far out that the Sun is a dot. Written as the program never writes a
+// file (1 and 0 for the flags), so that the file it leaves shows that it wrote one.
+const QByteArray kEarthFeatured = "[General]\nInfo=1\nPlanet=1\nPlanetOrbit=1\nPlanetRandom=0\nTime=1\n"
+                                  "Title=1\nTimerCHange=3600000\n";
+
+bool featureTheEarth(const SaverProcess &saver)
+{
+    QFile file(saver.settingsPath());
+    return file.open(QIODevice::WriteOnly) && file.write(kEarthFeatured) == kEarthFeatured.size();
+}
+
 // The scene as a viewer sees it on one screen: a dark sky with stars, the Sun's bright, warm disc
 // in the middle, and the translucent blue-green panels of the title (top centre) and of the time
 // (bottom centre), each a fortieth of the screen from its edge.
@@ -140,6 +152,7 @@ void TestWindowsSaver::drawsTheSceneOnEveryScreen()
 
     SaverProcess saver(server.display(), windowsProgram(QStringLiteral("Tellorin.scr")));
     wine.prepare(saver);
+    QVERIFY(featureTheEarth(saver));
     QVERIFY2(saver.start({"/s"}), qPrintable(saver.errorString()));
     QVERIFY2(display.waitForWindows(saver.pid(), screens, kWindowTimeoutMs),
              saver.standardError().constData());
@@ -177,6 +190,7 @@ void TestWindowsSaver::endsOnInput()
 
     SaverProcess saver(server.display(), windowsProgram(QStringLiteral("Tellorin.scr")));
     wine.prepare(saver);
+    QVERIFY(featureTheEarth(saver));
     QVERIFY2(saver.start({"/s"}), qPrintable(saver.errorString()));
     QVERIFY2(display.waitForWindows(saver.pid(), 1, kWindowTimeoutMs),
              saver.standardError().constData());
@@ -208,7 +222,9 @@ void TestWindowsSaver::endsOnInput()
 
     const QSettings saved(saver.settingsPath(), QSettings::IniFormat);
     QCOMPARE(saved.allKeys().size(), 7);
-    QCOMPARE(saved.value("TimerCHange").toString(), QStringLiteral("10000"));
+    QCOMPARE(saved.value("Info").toString(), QStringLiteral("true"));
+    QCOMPARE(saved.value("PlanetRandom").toString(), QStringLiteral("false"));
+    QCOMPARE(saved.value("TimerCHange").toString(), QStringLiteral("3600000"));
 }
 
 QTEST_GUILESS_MAIN(TestWindowsSaver)
