@@ -16,8 +16,10 @@ const int kFocusMs = 1000;
 
 // Tellorin.scr's settings dialog under Wine, as Windows opens it: from the Screen Saver
 // settings' "Settings" button (/c, with or without the owner's handle) or by a double click on
-// the file (no argument). Its preview moves, and OK writes the settings where Windows users'
-// programs keep them.
+// the file (no argument). OK writes the settings where Windows users' programs keep them. The
+// dialog's live preview is an OpenGL window inside it, which Wine 8 does not show (it keeps
+// such windows under a hidden one of its own): its drawing is the one the Linux dialog tests
+// prove.
 class TestWindowsDialog : public QObject
 {
     Q_OBJECT
