@@ -1,7 +1,5 @@
 #include "harness/SaverProcess.h"
-#include "harness/WinePrefix.h"
-#include "harness/XDisplay.h"
-#include "harness/XServer.h"
+#include "harness/WineSession.h"
 
 #include <QSettings>
 #include <QtTest>
@@ -26,7 +24,6 @@ class TestWindowsDialog : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void opensAndWritesBesideTheProgram_data();
     void opensAndWritesBesideTheProgram();
     void writesPerUserBesideAReadOnlyProgram();
@@ -36,33 +33,21 @@ private slots:
 private:
     bool closeWithOk(SaverProcess &saver, const XDisplay::WindowInfo &dialog);
 
-    XServer server;
-    QScopedPointer<XDisplay> display;
-    QScopedPointer<WinePrefix> wine;
+    WineSession session;
 };
 
 void TestWindowsDialog::initTestCase()
 {
-    QVERIFY2(server.startOneScreen(), qPrintable(server.errorString()));
-    display.reset(new XDisplay(server.display()));
-    QVERIFY(display->isOpen());
-    wine.reset(new WinePrefix(server.display()));
-    QVERIFY2(wine->isValid(), qPrintable(wine->errorString()));
-}
-
-void TestWindowsDialog::cleanupTestCase()
-{
-    wine.reset();
-    display.reset();
+    QVERIFY2(session.start(), qPrintable(session.errorString()));
 }
 
 // A click into the dialog makes it the active window; Return then presses its default button.
 bool TestWindowsDialog::closeWithOk(SaverProcess &saver, const XDisplay::WindowInfo &dialog)
 {
-    display->moveTo(dialog.geometry.center().x(), dialog.geometry.top() + dialog.geometry.height() / 3);
-    display->click(1);
+    session.display->moveTo(dialog.geometry.center().x(), dialog.geometry.top() + dialog.geometry.height() / 3);
+    session.display->click(1);
     QTest::qWait(kFocusMs);
-    return display->pressKey(XK_Return) && saver.waitForExit(kExitTimeoutMs)
+    return session.display->pressKey(XK_Return) && saver.waitForExit(kExitTimeoutMs)
            && saver.exitStatus() == QProcess::NormalExit && saver.exitCode() == 0;
 }
 
@@ -79,12 +64,12 @@ void TestWindowsDialog::opensAndWritesBesideTheProgram()
 {
     QFETCH(QStringList, arguments);
 
-    SaverProcess saver(server.display(), windowsProgram(QStringLiteral("Tellorin.scr")));
-    wine->prepare(saver);
+    SaverProcess saver(session.server.display(), windowsProgram(QStringLiteral("Tellorin.scr")));
+    session.wine->prepare(saver);
     QVERIFY2(saver.start(arguments), qPrintable(saver.errorString()));
-    const XDisplay::WindowInfo dialog = display->waitForSettledWindow(saver.pid(), kWindowTimeoutMs);
+    const XDisplay::WindowInfo dialog = session.display->waitForSettledWindow(saver.pid(), kWindowTimeoutMs);
     QVERIFY(dialog.id);
-    QCOMPARE(display->viewableWindowsOf(saver.pid()).size(), 1);
+    QCOMPARE(session.display->viewableWindowsOf(saver.pid()).size(), 1);
 
     QVERIFY(closeWithOk(saver, dialog));
     const QSettings saved(saver.settingsPath(), QSettings::IniFormat);
@@ -95,19 +80,19 @@ void TestWindowsDialog::opensAndWritesBesideTheProgram()
 // the user's own application data, and the program's folder stays as it was.
 void TestWindowsDialog::writesPerUserBesideAReadOnlyProgram()
 {
-    const QString perUser = wine->userFolder(QStringLiteral("AppData/Local/Tellorin/Tellorin.ini"));
+    const QString perUser = session.wine->userFolder(QStringLiteral("AppData/Local/Tellorin/Tellorin.ini"));
     QVERIFY(!perUser.isEmpty());
     QVERIFY(!QFileInfo::exists(perUser));
 
-    SaverProcess saver(server.display(), windowsProgram(QStringLiteral("Tellorin.scr")));
-    wine->prepare(saver);
+    SaverProcess saver(session.server.display(), windowsProgram(QStringLiteral("Tellorin.scr")));
+    session.wine->prepare(saver);
     QVERIFY(QFile::copy(windowsProgram(QStringLiteral("Tellorin.scr")), saver.programPath()));
     if (!saver.setFolderImmutable(true))
         QSKIP("chattr +i is refused here, so the program's folder cannot be kept read-only");
     const auto unlock = qScopeGuard([&saver] { saver.setFolderImmutable(false); });
 
     QVERIFY2(saver.start({"/c"}), qPrintable(saver.errorString()));
-    const XDisplay::WindowInfo dialog = display->waitForSettledWindow(saver.pid(), kWindowTimeoutMs);
+    const XDisplay::WindowInfo dialog = session.display->waitForSettledWindow(saver.pid(), kWindowTimeoutMs);
     QVERIFY(dialog.id);
     QVERIFY(closeWithOk(saver, dialog));
 
@@ -132,12 +117,12 @@ void TestWindowsDialog::answersInAMessageBox()
 {
     QFETCH(QString, argument);
 
-    SaverProcess saver(server.display(), windowsProgram(QStringLiteral("Tellorin.scr")));
-    wine->prepare(saver);
+    SaverProcess saver(session.server.display(), windowsProgram(QStringLiteral("Tellorin.scr")));
+    session.wine->prepare(saver);
     QVERIFY2(saver.start({argument}), qPrintable(saver.errorString()));
-    const XDisplay::WindowInfo box = display->waitForSettledWindow(saver.pid(), kWindowTimeoutMs);
+    const XDisplay::WindowInfo box = session.display->waitForSettledWindow(saver.pid(), kWindowTimeoutMs);
     QVERIFY(box.id);
-    QVERIFY(box.geometry.width() < display->rootSize().width()); // not a saver
+    QVERIFY(box.geometry.width() < session.display->rootSize().width()); // not a saver
 
     QVERIFY(closeWithOk(saver, box));
     QCOMPARE(QDir(saver.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),

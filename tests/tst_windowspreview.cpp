@@ -1,7 +1,5 @@
 #include "harness/SaverProcess.h"
-#include "harness/WinePrefix.h"
-#include "harness/XDisplay.h"
-#include "harness/XServer.h"
+#include "harness/WineSession.h"
 
 #include <QtTest>
 
@@ -134,30 +132,17 @@ class TestWindowsPreview : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void livesInThePaneUntilItGoes_data();
     void livesInThePaneUntilItGoes();
     void previewWithoutHandleRefuses();
 
 private:
-    XServer server;
-    QScopedPointer<XDisplay> display;
-    QScopedPointer<WinePrefix> wine;
+    WineSession session;
 };
 
 void TestWindowsPreview::initTestCase()
 {
-    QVERIFY2(server.startOneScreen(), qPrintable(server.errorString()));
-    display.reset(new XDisplay(server.display()));
-    QVERIFY(display->isOpen());
-    wine.reset(new WinePrefix(server.display()));
-    QVERIFY2(wine->isValid(), qPrintable(wine->errorString()));
-}
-
-void TestWindowsPreview::cleanupTestCase()
-{
-    wine.reset();
-    display.reset();
+    QVERIFY2(session.start(), qPrintable(session.errorString()));
 }
 
 void TestWindowsPreview::livesInThePaneUntilItGoes_data()
@@ -182,10 +167,10 @@ void TestWindowsPreview::livesInThePaneUntilItGoes()
     const QString program = folder.filePath(QStringLiteral("Tellorin.scr"));
     QVERIFY(QFile::copy(windowsProgram(QStringLiteral("Tellorin.scr")), program));
 
-    PreviewHost host(*wine, program, pane);
+    PreviewHost host(*session.wine, program, pane);
     QVERIFY2(host.isRunning(), qPrintable(host.output()));
     QCOMPARE(host.pane().size(), pane);
-    const QImage before = display->grabRoot();
+    const QImage before = session.display->grabRoot();
 
     QTRY_VERIFY2_WITH_TIMEOUT(saverChild(host).handle, qPrintable(host.output()), kWindowTimeoutMs);
     QTest::qWait(kAliveMs);
@@ -194,8 +179,8 @@ void TestWindowsPreview::livesInThePaneUntilItGoes()
     QCOMPARE(visibleCount(host.topLevels()), 0);
     // Nothing of the saver's process is mapped on the X server, and the screen around the
     // host's window is as it was.
-    QVERIFY(display->viewableWindowsOf(host.saver()).isEmpty());
-    const QImage running = display->grabRoot();
+    QVERIFY(session.display->viewableWindowsOf(host.saver()).isEmpty());
+    const QImage running = session.display->grabRoot();
     const QRect hostWindow = host.pane().adjusted(-60, -80, 60, 60);
     QCOMPARE(XDisplay::changedPixels(before, running, running.rect())
                  - XDisplay::changedPixels(before, running, hostWindow),
@@ -208,14 +193,14 @@ void TestWindowsPreview::livesInThePaneUntilItGoes()
 
 void TestWindowsPreview::previewWithoutHandleRefuses()
 {
-    SaverProcess saver(server.display(), windowsProgram(QStringLiteral("Tellorin.scr")));
-    wine->prepare(saver);
-    display->watchMappedWindows();
+    SaverProcess saver(session.server.display(), windowsProgram(QStringLiteral("Tellorin.scr")));
+    session.wine->prepare(saver);
+    session.display->watchMappedWindows();
     QVERIFY2(saver.start({"/p"}), qPrintable(saver.errorString()));
     QVERIFY(saver.waitForExit(kWindowTimeoutMs));
     QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
     QCOMPARE(saver.exitCode(), 2);
-    QVERIFY(display->mappedWindows().isEmpty());
+    QVERIFY(session.display->mappedWindows().isEmpty());
     QVERIFY(!QFileInfo::exists(saver.settingsPath()));
 }
 

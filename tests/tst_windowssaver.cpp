@@ -1,7 +1,5 @@
 #include "harness/SaverProcess.h"
-#include "harness/WinePrefix.h"
-#include "harness/XDisplay.h"
-#include "harness/XServer.h"
+#include "harness/WineSession.h"
 
 #include <QSettings>
 #include <QtTest>
@@ -143,12 +141,11 @@ void TestWindowsSaver::drawsTheSceneOnEveryScreen()
 {
     QFETCH(int, screens);
 
-    XServer server;
-    QVERIFY2(server.start(screens), qPrintable(server.errorString()));
-    XDisplay display(server.display());
-    QVERIFY(display.isOpen());
-    WinePrefix wine(server.display());
-    QVERIFY2(wine.isValid(), qPrintable(wine.errorString()));
+    WineSession session;
+    QVERIFY2(session.start(screens), qPrintable(session.errorString()));
+    const XServer &server = session.server;
+    XDisplay &display = *session.display;
+    const WinePrefix &wine = *session.wine;
 
     SaverProcess saver(server.display(), windowsProgram(QStringLiteral("Tellorin.scr")));
     wine.prepare(saver);
@@ -180,12 +177,11 @@ void TestWindowsSaver::endsOnInput()
 {
     QFETCH(int, input);
 
-    XServer server;
-    QVERIFY2(server.startOneScreen(), qPrintable(server.errorString()));
-    XDisplay display(server.display());
-    QVERIFY(display.isOpen());
-    WinePrefix wine(server.display());
-    QVERIFY2(wine.isValid(), qPrintable(wine.errorString()));
+    WineSession session;
+    QVERIFY2(session.start(), qPrintable(session.errorString()));
+    const XServer &server = session.server;
+    XDisplay &display = *session.display;
+    const WinePrefix &wine = *session.wine;
     QVERIFY(flagSays(wine, "0"));
 
     SaverProcess saver(server.display(), windowsProgram(QStringLiteral("Tellorin.scr")));
