@@ -74,23 +74,23 @@ QString helpText()
         .arg(QLatin1String(kUsage), QDir::toNativeSeparators(SettingsStore::savePath()));
 }
 
+QString informationText(LaunchMode::Kind kind)
+{
+    return kind == LaunchMode::Help ? helpText() : QStringLiteral("Tellorin " TELLORIN_VERSION "\n");
+}
+
 // Help and version go to standard output; a Windows program without a console has none, and
 // shows them in a message box instead.
 int inform(int argc, char *argv[], LaunchMode::Kind kind)
 {
 #ifdef Q_OS_WIN
     QApplication application(argc, argv);
-#else
-    QCoreApplication application(argc, argv);
-#endif
-    const QString text = kind == LaunchMode::Help ? helpText()
-                                                  : QStringLiteral("Tellorin " TELLORIN_VERSION "\n");
-#ifdef Q_OS_WIN
     QMessageBox box(QMessageBox::Information, QStringLiteral("Tellorin"),
-                    QStringLiteral("<pre>%1</pre>").arg(text.toHtmlEscaped()));
+                    QStringLiteral("<pre>%1</pre>").arg(informationText(kind).toHtmlEscaped()));
     box.exec();
 #else
-    std::fputs(text.toLocal8Bit().constData(), stdout);
+    QCoreApplication application(argc, argv);
+    std::fputs(informationText(kind).toLocal8Bit().constData(), stdout);
 #endif
     return 0;
 }
