@@ -14,6 +14,13 @@
 # BENCH_ROUNDS (3), BENCH_WARMUP (5 s) and BENCH_MEASURE (15 s) change the rounds and times;
 # BENCH_OUTPUT another file for the table. Nothing here is a pass or fail: the figures depend on
 # the machine and on whatever else runs on it, which is why the load average goes with each run.
+#
+#     bench/run.sh soak [minutes]
+#
+# instead runs one `Tellorin /s` at 800x600 for the minutes given (130 unless given), reads its
+# memory from /proc once a minute (the resident set, split into anonymous memory, of which the
+# malloc heap, and mapped files) and writes the figures, with the growth per hour after the
+# first ten minutes, to bench/soak.md (or BENCH_OUTPUT).
 set -eu
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,7 +28,13 @@ build_dir=${TELLORIN_BUILD_DIR:-$source_dir/build-release}
 rounds=${BENCH_ROUNDS:-3}
 warmup=${BENCH_WARMUP:-5}
 measure=${BENCH_MEASURE:-15}
-output=${BENCH_OUTPUT:-$source_dir/bench/results.md}
+mode=${1:-compare}
+soak_minutes=${2:-130}
+if [ "$mode" = soak ]; then
+    output=${BENCH_OUTPUT:-$source_dir/bench/soak.md}
+else
+    output=${BENCH_OUTPUT:-$source_dir/bench/results.md}
+fi
 glplanet=/usr/libexec/xscreensaver/glplanet
 
 "$source_dir/tools/setup.sh"
@@ -84,6 +97,54 @@ start_two_screens() {
         -screen 1920x1080 -origin 1920,0 -screen 1280x1024
 }
 
+# One line of memory figures in MB for process $1: key=value words, as the comparison's lines.
+memory_line() {
+    awk '/^VmRSS:/ {rss = $2} /^RssAnon:/ {anon = $2} /^RssFile:/ {file = $2} /^RssShmem:/ {shmem = $2}
+        END {printf "rss_mb=%.1f anon_mb=%.1f file_mb=%.1f shmem_mb=%.1f", rss / 1024, anon / 1024, file / 1024, shmem / 1024}' \
+        "/proc/$1/status"
+    awk '/\[heap\]/ {heap = 1; next} /^[0-9a-f]+-/ {heap = 0} heap && /^Rss:/ {kb += $2}
+        END {printf " heap_mb=%.1f\n", kb / 1024}' "/proc/$1/smaps"
+}
+
+# The soak: one saver through the night, its memory once a minute.
+soak() {
+    commit=$(git -C "$source_dir" describe --always --dirty 2>/dev/null || echo unknown)
+    start_one_screen 800x600
+    folder=$(mktemp -d "$work/tellorin.XXXXXX")
+    cp "$binary" "$folder/"
+    started=$(date -u '+%Y-%m-%d %H:%M UTC')
+    DISPLAY=$display "$folder/Tellorin" /s 2>>"$work/errors.log" &
+    saver=$!
+    minute=1
+    while [ "$minute" -le "$soak_minutes" ]; do
+        sleep 60
+        if ! kill -0 "$saver" 2>/dev/null; then
+            echo "bench: the saver ended after $minute minutes" >&2
+            exit 1
+        fi
+        echo "minute=$minute $(memory_line "$saver")" | tee -a "$raw"
+        minute=$((minute + 1))
+    done
+    kill "$saver"
+    wait "$saver" || true
+    {
+        echo "# Soak: Tellorin /s through the night"
+        echo
+        echo "Made by \`bench/run.sh soak $soak_minutes\` from $started at commit \`$commit\`: one"
+        echo "\`Tellorin /s\` at 800x600 on a private Xvfb, at its default settings, its memory read from"
+        echo "/proc once a minute. MB; growth per hour from minute 10 to the end."
+        echo
+        awk -f "$source_dir/bench/soak.awk" "$raw"
+        echo
+        echo "Every minute:"
+        echo
+        echo '```'
+        cat "$raw"
+        echo '```'
+    } >"$output"
+    echo "bench: results in $output"
+}
+
 # A frame covers at least this share of the screen (see bench/frame-meter.c); the dialog is smaller.
 frame_share=0.25
 raw="$work/raw.txt"
@@ -113,6 +174,11 @@ run_tellorin() {
 run_glplanet() {
     run "$1" glplanet "$2" "$warmup" "$measure" "$glplanet" -root
 }
+
+if [ "$mode" = soak ]; then
+    soak
+    exit 0
+fi
 
 started=$(date -u '+%Y-%m-%d %H:%M UTC')
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
