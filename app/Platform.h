@@ -23,6 +23,12 @@ public:
     virtual bool getClientSize(std::uintptr_t host, int &width, int &height) = 0;
     // True while host and all its ancestors are shown; false once it is hidden or gone.
     virtual bool isWindowVisible(std::uintptr_t host) = 0;
+    // True while some of window can be seen: it and its ancestors are shown, and some of it lies
+    // inside its ancestors and on the screen, not covered by the windows stacked above it or
+    // above one of its ancestors. False once it is gone.
+    virtual bool isWindowSeen(std::uintptr_t window) = 0;
+    // False while the system has powered the display down; true where it cannot tell.
+    virtual bool isDisplayPowered() = 0;
 };
 
 #endif

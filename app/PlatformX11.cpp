@@ -1,10 +1,12 @@
 #include "app/Platform.h"
 
 #include <QGuiApplication>
+#include <QRegion>
 #include <QWindow>
 #include <QX11Info>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/dpms.h>
 #include <X11/extensions/scrnsaver.h>
 
 // The X Window System, through the Xlib connection Qt itself uses. Qt's Xlib error handler
@@ -17,10 +19,14 @@ public:
     void setParent(std::uintptr_t child, std::uintptr_t host) override;
     bool getClientSize(std::uintptr_t host, int &width, int &height) override;
     bool isWindowVisible(std::uintptr_t host) override;
+    bool isWindowSeen(std::uintptr_t window) override;
+    bool isDisplayPowered() override;
 
 private:
     static Display *display();
     static bool readAttributes(std::uintptr_t window, XWindowAttributes &attributes);
+    static bool readTree(Display *connection, Window window, Window &parent, QVector<Window> &children);
+    static QRegion uncovered(QRegion seen, Window window, const QVector<Window> &siblings);
     static void endServerBlanking(Display *connection);
 
     bool bSaverRunning = false;
@@ -106,4 +112,80 @@ bool PlatformX11::isWindowVisible(std::uintptr_t host)
 {
     XWindowAttributes attributes;
     return readAttributes(host, attributes) && attributes.map_state == IsViewable;
+}
+
+bool PlatformX11::readTree(Display *connection, Window window, Window &parent, QVector<Window> &children)
+{
+    Window root = 0;
+    Window *list = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(connection, window, &root, &parent, &list, &count))
+        return false;
+    children = QVector<Window>(list, list + count);
+    if (list)
+        XFree(list);
+    return true;
+}
+
+// What of seen, in the coordinates of window's parent, the siblings stacked above window leave
+// uncovered. A window that only takes input, or is not shown, covers nothing.
+QRegion PlatformX11::uncovered(QRegion seen, Window window, const QVector<Window> &siblings)
+{
+    // XQueryTree lists children from the bottom of the stack to the top.
+    for (int i = siblings.indexOf(window) + 1; i > 0 && i < siblings.size() && !seen.isEmpty(); ++i) {
+        XWindowAttributes above;
+        if (!readAttributes(siblings.at(i), above) || above.map_state != IsViewable
+            || above.c_class == InputOnly)
+            continue;
+        seen -= QRect(above.x, above.y, above.width + 2 * above.border_width,
+                      above.height + 2 * above.border_width);
+    }
+    return seen;
+}
+
+// The X server keeps no record of what covers a window (with a compositing manager nothing is
+// ever covered in its eyes), so the answer is worked out from the window tree: the window's
+// area, clipped by each ancestor and less the windows stacked above it at each level, up to
+// the screen. A few requests for a window near the top of the stack, as a saver's is.
+bool PlatformX11::isWindowSeen(std::uintptr_t window)
+{
+    Display *connection = display();
+    if (!connection)
+        return true;
+    XWindowAttributes attributes;
+    if (!readAttributes(window, attributes) || attributes.map_state != IsViewable)
+        return false;
+    Window current = Window(window);
+    Window parent = 0;
+    QVector<Window> siblings;
+    if (!readTree(connection, current, parent, siblings))
+        return false;
+    QRegion seen(0, 0, attributes.width, attributes.height);
+    while (parent) {
+        seen.translate(attributes.x + attributes.border_width, attributes.y + attributes.border_width);
+        Window grandparent = 0;
+        if (!readTree(connection, parent, grandparent, siblings)
+            || !readAttributes(parent, attributes))
+            return false;
+        seen = uncovered(seen, current, siblings) & QRect(0, 0, attributes.width, attributes.height);
+        if (seen.isEmpty())
+            return false;
+        current = parent;
+        parent = grandparent;
+    }
+    return true;
+}
+
+// DPMS is the server's record of the monitor's power. A server without it (a virtual one, or a
+// monitor that cannot say) and one with it switched off keep the monitor on.
+bool PlatformX11::isDisplayPowered()
+{
+    Display *connection = display();
+    int eventBase = 0;
+    int errorBase = 0;
+    if (!connection || !DPMSQueryExtension(connection, &eventBase, &errorBase) || !DPMSCapable(connection))
+        return true;
+    CARD16 level = DPMSModeOn;
+    BOOL enabled = False;
+    return !DPMSInfo(connection, &level, &enabled) || !enabled || level == DPMSModeOn;
 }

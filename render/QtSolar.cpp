@@ -1,5 +1,6 @@
 #include "render/QtSolar.h"
 
+#include "app/Platform.h"
 #include "bodies/QvEarthGL.h"
 #include "bodies/QvJupiterGL.h"
 #include "bodies/QvMarsGL.h"
@@ -33,6 +34,7 @@
 
 namespace {
 const int kFrameIntervalMs = 40; // 25 frames a second at most
+const int kUnseenPollMs = 400;   // how often a view that cannot be seen asks again
 const double kNearPlane = 0.1;   // half-width of the frustum at the near plane: 90 degrees across
 const double kFarPlane = 1e10;
 const int kEarth = 3; // roster position: the first featured body, and the Moon's
@@ -46,6 +48,8 @@ QtSolar::QtSolar(QWindow *parent)
     , iFrame(0)
     , pStars(nullptr)
     , pMoon(nullptr)
+    , pTimerFrame(nullptr)
+    , bSeen(true)
 {
     // Bodies draw their starting orbit angles from rand(); views built within the same
     // millisecond start alike.
@@ -77,9 +81,9 @@ QtSolar::QtSolar(QWindow *parent)
     };
     pMoon = new QvMoonGL(this, vPlanets.at(kEarth).data());
 
-    auto *timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, QOverload<>::of(&QPaintDeviceWindow::update));
-    timer->start(kFrameIntervalMs);
+    pTimerFrame = new QTimer(this);
+    connect(pTimerFrame, &QTimer::timeout, this, &QtSolar::slotTimerFrame);
+    pTimerFrame->start(kFrameIntervalMs);
 }
 
 QtSolar::~QtSolar()
@@ -142,6 +146,34 @@ void QtSolar::loadView()
     const QVector3D eye = getEye();
     glTranslatef(-eye.x(), -eye.y(), -eye.z());
 }
+
+// Nobody watches a view that cannot be seen, and every frame costs the same whether it reaches
+// the screen or not: such a view draws nothing and its scene stands still until it shows again.
+// While it is seen the frame timer asks on every frame, at no cost worth counting beside the
+// frame; while it is not, less often, as each question is a few round trips to the window
+// system. A window uncovered or shown again gets an expose event, which asks at once.
+void QtSolar::slotTimerFrame()
+{
+    const bool seen = isExposed() && Platform::instance().isWindowSeen(winId())
+        && Platform::instance().isDisplayPowered();
+    if (seen != bSeen) {
+        bSeen = seen;
+        pTimerFrame->setInterval(bSeen ? kFrameIntervalMs : kUnseenPollMs);
+        seenChanged(bSeen);
+    }
+    if (bSeen)
+        update();
+}
+
+void QtSolar::exposeEvent(QExposeEvent *event)
+{
+    QOpenGLWindow::exposeEvent(event);
+    if (!bSeen)
+        slotTimerFrame();
+}
+
+bool QtSolar::isSeen() const { return bSeen; }
+void QtSolar::seenChanged(const bool &) {}
 
 const QvCamera &QtSolar::getCamera() const { return camera; }
 int QtSolar::getFrame() const { return iFrame; }

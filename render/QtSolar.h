@@ -14,6 +14,7 @@ class QvStarsGL;
 class QBrush;
 class QImage;
 class QPainter;
+class QTimer;
 
 // The OpenGL view base: owns one complete scene (sky, roster, Moon), its camera and material,
 // sets up the fixed-function pipeline once and asks for a frame every 40 ms.
@@ -40,6 +41,10 @@ public:
     void loadProjection();
     void loadView();
 
+    // False while the view cannot be seen (covered, hidden, the display powered down) and
+    // draws no frames, as of the frame timer's last tick.
+    bool isSeen() const;
+
     const QvCamera &getCamera() const;
     int getFrame() const;
     int getPlanetIndex() const;
@@ -56,6 +61,10 @@ public:
     static QImage newPanelImage(const QSize &size);
 
 protected:
+    // Called when the view stops or starts being seen, before the frame that follows.
+    virtual void seenChanged(const bool &seen);
+
+    void exposeEvent(QExposeEvent *event) override;
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
@@ -68,6 +77,13 @@ protected:
     QvStarsGL *pStars;
     QvMoonGL *pMoon;
     QVector<QSharedPointer<QvPlanetGL>> vPlanets; // the Sun, then Mercury to Pluto: the featurable bodies
+
+private slots:
+    void slotTimerFrame();
+
+private:
+    QTimer *pTimerFrame;
+    bool bSeen; // as of the frame timer's last tick
 };
 
 #endif

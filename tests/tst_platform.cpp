@@ -7,6 +7,9 @@
 #include <QX11Info>
 #include <QtTest>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/dpms.h>
+
 namespace {
 const int kMapTimeoutMs = 10000;
 
@@ -45,6 +48,11 @@ private slots:
     void handleOfNoWindow_data();
     void handleOfNoWindow();
     void embeddedWindowFollowsItsHost();
+    void seesWhatIsNotCovered_data();
+    void seesWhatIsNotCovered();
+    void seesAnEmbeddedWindowThroughItsHost_data();
+    void seesAnEmbeddedWindowThroughItsHost();
+    void displayWithoutPowerManagementIsPowered();
 
 private:
     QScopedPointer<XDisplay> display;
@@ -159,6 +167,104 @@ void TestPlatform::embeddedWindowFollowsItsHost()
     display->destroyWindow(host);
     QVERIFY(!Platform::instance().isWindowVisible(host));
     QVERIFY(!Platform::instance().isWindowVisible(child));
+}
+
+// Windows of another client over a window of that client's, stacked as they are created: each
+// new one on top.
+void TestPlatform::seesWhatIsNotCovered_data()
+{
+    QTest::addColumn<QRect>("window");
+    QTest::addColumn<QList<QRect>>("above");
+    QTest::addColumn<bool>("seen");
+
+    const QRect window(100, 80, 400, 300);
+    QTest::newRow("alone") << window << QList<QRect>() << true;
+    QTest::newRow("under a window as large") << window << QList<QRect>{window} << false;
+    QTest::newRow("under a window over the whole screen")
+        << window << QList<QRect>{QRect(0, 0, 1920, 1080)} << false;
+    QTest::newRow("under two windows that cover it together")
+        << window << QList<QRect>{QRect(90, 70, 200, 320), QRect(290, 70, 220, 320)} << false;
+    QTest::newRow("one pixel column left uncovered")
+        << window << QList<QRect>{QRect(100, 80, 399, 300)} << true;
+    QTest::newRow("beside a window")
+        << window << QList<QRect>{QRect(500, 80, 400, 300)} << true;
+    QTest::newRow("partly off the screen") << QRect(1800, 1000, 400, 300) << QList<QRect>() << true;
+    QTest::newRow("wholly off the screen") << QRect(1920, 80, 400, 300) << QList<QRect>() << false;
+    QTest::newRow("its part on the screen covered")
+        << QRect(1800, 1000, 400, 300) << QList<QRect>{QRect(1700, 900, 220, 180)} << false;
+}
+
+void TestPlatform::seesWhatIsNotCovered()
+{
+    QFETCH(QRect, window);
+    QFETCH(QList<QRect>, above);
+    QFETCH(bool, seen);
+
+    const bool onScreen = window.intersects(QRect(QPoint(0, 0), display->rootSize()));
+    const quintptr subject = display->createHostWindow(window.width(), window.height(), window.x(), window.y());
+    QCOMPARE(Platform::instance().isWindowSeen(subject), onScreen);
+    QList<quintptr> covers;
+    for (const QRect &cover : qAsConst(above))
+        covers << display->createHostWindow(cover.width(), cover.height(), cover.x(), cover.y());
+    QCOMPARE(Platform::instance().isWindowSeen(subject), seen);
+
+    // Gone or unmapped, the covers hide nothing; the window unmapped cannot be seen.
+    for (quintptr cover : qAsConst(covers))
+        display->destroyWindow(cover);
+    QCOMPARE(Platform::instance().isWindowSeen(subject), onScreen);
+    display->unmapWindow(subject);
+    QVERIFY(!Platform::instance().isWindowSeen(subject));
+    display->destroyWindow(subject);
+    QVERIFY(!Platform::instance().isWindowSeen(subject));
+}
+
+// A window of ours inside another client's, as the preview lives: seen through its host, so
+// hidden by what covers the host and by the host's own edges.
+void TestPlatform::seesAnEmbeddedWindowThroughItsHost_data()
+{
+    QTest::addColumn<QPoint>("place"); // in the host
+    QTest::addColumn<QRect>("cover");  // on the screen; empty for none
+    QTest::addColumn<bool>("seen");
+
+    QTest::newRow("inside its host") << QPoint(0, 0) << QRect() << true;
+    QTest::newRow("its host covered") << QPoint(0, 0) << QRect(30, 40, 320, 200) << false;
+    QTest::newRow("its host covered but not the window's corner")
+        << QPoint(250, 150) << QRect(30, 40, 250, 150) << true;
+    QTest::newRow("placed past its host's edge") << QPoint(301, 0) << QRect() << false;
+}
+
+void TestPlatform::seesAnEmbeddedWindowThroughItsHost()
+{
+    QFETCH(QPoint, place);
+    QFETCH(QRect, cover);
+    QFETCH(bool, seen);
+
+    const quintptr host = display->createHostWindow(301, 187, 40, 50);
+    QWidget preview;
+    embed(preview, host, QSize(100, 80));
+    preview.move(place);
+    QTRY_VERIFY_WITH_TIMEOUT(Platform::instance().isWindowVisible(preview.winId()), kMapTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(display->windowInfo(preview.winId()).geometry.topLeft(),
+                              QPoint(40, 50) + place, kMapTimeoutMs);
+    quintptr over = 0;
+    if (!cover.isEmpty())
+        over = display->createHostWindow(cover.width(), cover.height(), cover.x(), cover.y());
+    QCOMPARE(Platform::instance().isWindowSeen(preview.winId()), seen);
+
+    display->unmapWindow(host);
+    QVERIFY(!Platform::instance().isWindowSeen(preview.winId()));
+    if (over)
+        display->destroyWindow(over);
+    display->destroyWindow(host);
+}
+
+// A monitor that cannot say it is off is on. Xvfb has no DPMS, so that is all this server shows.
+void TestPlatform::displayWithoutPowerManagementIsPowered()
+{
+    int eventBase = 0;
+    int errorBase = 0;
+    QVERIFY(!DPMSQueryExtension(QX11Info::display(), &eventBase, &errorBase));
+    QVERIFY(Platform::instance().isDisplayPowered());
 }
 
 TELLORIN_GUI_TEST_MAIN(TestPlatform)

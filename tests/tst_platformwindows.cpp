@@ -19,8 +19,10 @@ int main()
     platform.setParent(0, 0);
     const bool sized = platform.getClientSize(0, width, height);
     const bool visible = platform.isWindowVisible(0);
+    const bool seen = platform.isWindowSeen(0);
+    const bool powered = platform.isDisplayPowered();
     platform.setSaverRunning(false);
-    return sized || visible ? 1 : 0;
+    return sized || visible || seen || !powered ? 1 : 0;
 }
 )";
 } // namespace
@@ -53,7 +55,8 @@ void TestPlatformWindows::buildsForWindows()
     QProcess build;
     build.setProcessChannelMode(QProcess::MergedChannels);
     build.start(compiler, {"-std=c++17", "-Wall", "-Wextra", "-Werror", "-I" + source,
-                           driver.fileName(), source + "/app/PlatformWindows.cpp", "-o", program});
+                           driver.fileName(), source + "/app/PlatformWindows.cpp", "-o", program,
+                           "-lgdi32", "-ldwmapi"});
     QVERIFY(build.waitForFinished(kCompileTimeoutMs));
     const QByteArray output = build.readAll();
     QVERIFY2(build.exitStatus() == QProcess::NormalExit && build.exitCode() == 0, output.constData());

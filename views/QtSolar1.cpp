@@ -31,6 +31,8 @@ QtSolar1::QtSolar1(QWindow *parent)
     : QtSolar(parent)
     , pPlanetView(nullptr)
     , pTimerPlanet(nullptr)
+    , pTimerPlanetResume(nullptr)
+    , iPlanetRemaining(-1)
     , bInfo(kDefaults.bInfo)
     , bPlanet(kDefaults.bPlanet)
     , bPlanetOrbit(kDefaults.bPlanetOrbit)
@@ -46,6 +48,9 @@ QtSolar1::QtSolar1(QWindow *parent)
     pPlanetView->selectPlanet(iPlanet);
     pTimerPlanet->start();
     connect(pTimerPlanet, &QTimer::timeout, this, &QtSolar1::slotTimerPlanet);
+    pTimerPlanetResume = new QTimer(this);
+    pTimerPlanetResume->setSingleShot(true);
+    connect(pTimerPlanetResume, &QTimer::timeout, this, &QtSolar1::slotTimerPlanetResume);
     // The panels take their frames from the application's palette and their fonts from its font.
     connect(qGuiApp, &QGuiApplication::paletteChanged, this, &QtSolar1::forgetPanels);
     connect(qGuiApp, &QGuiApplication::fontChanged, this, &QtSolar1::forgetPanels);
@@ -86,6 +91,25 @@ void QtSolar1::slotTimerPlanet()
     // Positions 1 to 9 only: the Sun is never featured.
     iPlanet = value % (vPlanets.size() - 1) + 1;
     pPlanetView->selectPlanet(iPlanet);
+}
+
+void QtSolar1::slotTimerPlanetResume()
+{
+    slotTimerPlanet();
+    pTimerPlanet->start();
+}
+
+void QtSolar1::seenChanged(const bool &seen)
+{
+    if (seen) {
+        if (iPlanetRemaining >= 0)
+            pTimerPlanetResume->start(iPlanetRemaining);
+        iPlanetRemaining = -1;
+        return;
+    }
+    QTimer *running = pTimerPlanetResume->isActive() ? pTimerPlanetResume : pTimerPlanet;
+    iPlanetRemaining = running->remainingTime();
+    running->stop();
 }
 
 void QtSolar1::resizeEvent(QResizeEvent *event)

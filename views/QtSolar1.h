@@ -48,9 +48,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintGL() override;
+    void seenChanged(const bool &seen) override;
 
 private slots:
     void slotTimerPlanet();
+    void slotTimerPlanetResume();
     void forgetPanels();
 
 private:
@@ -70,6 +72,10 @@ private:
 
     QtSolar2 *pPlanetView;
     QTimer *pTimerPlanet;
+    // While the view cannot be seen the featured body stays: the featured-body timer stops, and
+    // this single shot runs out the rest of its interval once the view shows again.
+    QTimer *pTimerPlanetResume;
+    int iPlanetRemaining; // [ms] left of the interval when the view was last hidden; -1: none
     bool bInfo;
     bool bPlanet;
     bool bPlanetOrbit;
