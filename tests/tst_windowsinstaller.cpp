@@ -114,13 +114,12 @@ QString TestWindowsInstaller::openedGuide(WineSession &session, SaverProcess &sa
     const WinePrefix &wine = *session.wine;
     QTemporaryDir record;
     const QString opened = record.filePath(QStringLiteral("opened.txt"));
-    wine.run(QStringLiteral("reg"), {QStringLiteral("add"), QStringLiteral("HKCR\\.html"), QStringLiteral("/ve"),
-                                     QStringLiteral("/d"), QStringLiteral("htmlfile"), QStringLiteral("/f")});
-    wine.run(QStringLiteral("reg"), {QStringLiteral("add"), QStringLiteral("HKCR\\htmlfile\\shell\\open\\command"),
-                                     QStringLiteral("/ve"), QStringLiteral("/d"),
-                                     QStringLiteral("C:\\windows\\system32\\cmd.exe /c echo %1>")
-                                         + WinePrefix::windowsPath(opened),
-                                     QStringLiteral("/f")});
+    const QString reg = QStringLiteral("reg");
+    const QString command = QStringLiteral("C:\\windows\\system32\\cmd.exe /c echo %1>")
+                            + WinePrefix::windowsPath(opened);
+    if (!runsToEnd(wine, reg, {"add", "HKCR\\.html", "/ve", "/d", "htmlfile", "/f"})
+        || !runsToEnd(wine, reg, {"add", "HKCR\\htmlfile\\shell\\open\\command", "/ve", "/d", command, "/f"}))
+        return QStringLiteral("cannot register the opener");
 
     if (!saver.start({QStringLiteral("/c")}))
         return saver.errorString();
