@@ -19,14 +19,26 @@ const QString author = QStringLiteral(TELLORIN_AUTHOR);
 const QString publicationAddress = QStringLiteral(TELLORIN_PUBLICATION_URL);
 const QString email = QStringLiteral(TELLORIN_EMAIL);
 
-// Without a web address the link opens the user guide: installed under share/doc beside the
-// program's bin folder, or else the copy in the source tree the program was built from.
+// Without a web address the link opens the user guide where the program's installation keeps it:
+// beside the program (the Windows zip and a Windows install for one user), under share/doc beside
+// its bin folder (a Unix install), or in Tellorin's folder under the program files, where the
+// Windows setup puts the documents of a saver it put in the system folder for all users. Else
+// the copy in the source tree the program was built from.
 QUrl userGuide()
 {
-    const QString installed = QDir(QCoreApplication::applicationDirPath())
-                                  .filePath(QStringLiteral("../share/doc/Tellorin/user-guide.html"));
-    if (QFileInfo::exists(installed))
-        return QUrl::fromLocalFile(QDir::cleanPath(installed));
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    QStringList places{programFolder.filePath(QStringLiteral("user-guide.html")),
+                       programFolder.filePath(QStringLiteral("../share/doc/Tellorin/user-guide.html"))};
+#ifdef Q_OS_WIN
+    // Set by Windows for every process; a 64-bit one gets the 64-bit programs' folder.
+    const QString programFiles = qEnvironmentVariable("ProgramFiles");
+    if (!programFiles.isEmpty())
+        places << QDir::fromNativeSeparators(programFiles) + QStringLiteral("/Tellorin/user-guide.html");
+#endif
+    for (const QString &place : places) {
+        if (QFileInfo::exists(place))
+            return QUrl::fromLocalFile(QDir::cleanPath(place));
+    }
     return QUrl::fromLocalFile(QStringLiteral(TELLORIN_USER_GUIDE_SOURCE));
 }
 

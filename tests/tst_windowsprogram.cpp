@@ -1,6 +1,7 @@
 #include "harness/WinePrefix.h"
 
 #include <QMap>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QtEndian>
 #include <QtTest>
@@ -8,6 +9,7 @@
 namespace {
 const int kToolTimeoutMs = 60000;
 const quint32 kFixedInfoSignature = 0xFEEF04BD;
+const QString kPackage = QStringLiteral("Tellorin-" TELLORIN_VERSION);
 
 // The DLLs that every Windows since 7 has in its system folder. msvcrt.dll is Windows' own C
 // runtime, which mingw-w64 builds on; the compiler's runtimes (libgcc, libstdc++, winpthreads)
@@ -108,19 +110,30 @@ VersionBlock readVersionBlock(const QByteArray &data)
     readNode(data, 0, data.size(), QString(), block);
     return block;
 }
+VersionBlock versionBlockOf(const QString &program)
+{
+    return readVersionBlock(runTool(QStringLiteral("wrestool"),
+                                    {QStringLiteral("-x"), QStringLiteral("--raw"),
+                                     QStringLiteral("--type=16"), program}));
+}
 } // namespace
 
 // The Windows program file as it ships: one file that starts on a bare Windows, with the icon
-// and the version block that Windows shows for it.
+// and the version block that Windows shows for it; and the packages that carry it, the zip
+// with what the README says it holds and the setup program with Tellorin's icon and name.
 class TestWindowsProgram : public QObject
 {
     Q_OBJECT
 
 private slots:
     void importsSystemDllsOnly();
+    void carriesItsIcon_data();
     void carriesItsIcon();
     void carriesItsVersionBlock();
+    void setupNamesTellorin();
+    void zipHoldsWhatTheReadmeSays();
 };
+
 
 void TestWindowsProgram::importsSystemDllsOnly()
 {
@@ -131,14 +144,30 @@ void TestWindowsProgram::importsSystemDllsOnly()
         QVERIFY2(kSystemDlls.contains(dll), qPrintable(dll + " is not a Windows system DLL"));
 }
 
-// The group Qt's Windows platform takes every window's icon from. A program keeps an icon
-// file's images as separate resources behind the group: each image of the shipped icon must be
-// there as it is, in the file's order.
+void TestWindowsProgram::carriesItsIcon_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QByteArray>("group");
+    QTest::addColumn<bool>("inFileOrder");
+
+    // The group Qt's Windows platform takes every window's icon from; the resource compiler
+    // keeps the file's order.
+    QTest::newRow("Tellorin.scr") << "Tellorin.scr" << QByteArray("'IDI_ICON1'") << true;
+    // The group NSIS gives the setup program and its windows, the largest image first.
+    QTest::newRow("the setup program") << kPackage + "-setup.exe" << QByteArray("103") << false;
+}
+
+// A program keeps an icon file's images as separate resources behind the group: each image of
+// the shipped icon must be there as it is.
 void TestWindowsProgram::carriesItsIcon()
 {
-    const QString program = windowsProgram(QStringLiteral("Tellorin.scr"));
+    QFETCH(QString, program);
+    QFETCH(QByteArray, group);
+    QFETCH(bool, inFileOrder);
+
+    program = windowsProgram(program);
     const QByteArray list = runTool(QStringLiteral("wrestool"), {QStringLiteral("-l"), program});
-    QVERIFY2(list.contains("--type=14 --name='IDI_ICON1'"), list.constData());
+    QVERIFY2(list.contains("--type=14 --name=" + group), list.constData());
 
     QFile shipped(QStringLiteral(TELLORIN_SOURCE_DIR "/resources/Tellorin.ico"));
     QVERIFY(shipped.open(QIODevice::ReadOnly));
@@ -147,26 +176,29 @@ void TestWindowsProgram::carriesItsIcon()
     // 8 are the image's size and offset.
     const int images = qFromLittleEndian<quint16>(icon.constData() + 4);
     QVERIFY(images > 0);
+    QList<QByteArray> shippedImages;
+    QList<QByteArray> programImages;
     for (int i = 0; i < images; ++i) {
         const char *entry = icon.constData() + 6 + 16 * i;
-        const QByteArray image = icon.mid(qFromLittleEndian<quint32>(entry + 12),
-                                          qFromLittleEndian<quint32>(entry + 8));
-        const QByteArray resource = runTool(QStringLiteral("wrestool"),
-                                            {QStringLiteral("-x"), QStringLiteral("--raw"),
-                                             QStringLiteral("--type=3"),
-                                             QStringLiteral("--name=%1").arg(i + 1), program});
-        QVERIFY2(resource == image, qPrintable(QStringLiteral("image %1: %2 bytes in the program, %3 shipped")
-                                                   .arg(i + 1).arg(resource.size()).arg(image.size())));
+        shippedImages << icon.mid(qFromLittleEndian<quint32>(entry + 12), qFromLittleEndian<quint32>(entry + 8));
+        programImages << runTool(QStringLiteral("wrestool"),
+                                 {QStringLiteral("-x"), QStringLiteral("--raw"), QStringLiteral("--type=3"),
+                                  QStringLiteral("--name=%1").arg(i + 1), program});
+    }
+    if (!inFileOrder) {
+        std::sort(shippedImages.begin(), shippedImages.end());
+        std::sort(programImages.begin(), programImages.end());
+    }
+    for (int i = 0; i < images; ++i) {
+        QVERIFY2(programImages.at(i) == shippedImages.at(i),
+                 qPrintable(QStringLiteral("image %1: %2 bytes in the program, %3 shipped")
+                                .arg(i + 1).arg(programImages.at(i).size()).arg(shippedImages.at(i).size())));
     }
 }
 
 void TestWindowsProgram::carriesItsVersionBlock()
 {
-    const QByteArray raw = runTool(QStringLiteral("wrestool"),
-                                   {QStringLiteral("-x"), QStringLiteral("--raw"),
-                                    QStringLiteral("--type=16"),
-                                    windowsProgram(QStringLiteral("Tellorin.scr"))});
-    const VersionBlock block = readVersionBlock(raw);
+    const VersionBlock block = versionBlockOf(windowsProgram(QStringLiteral("Tellorin.scr")));
 
     QCOMPARE(block.fileVersion, 0ull);
     QCOMPARE(block.productVersion, 0ull);
@@ -177,6 +209,44 @@ void TestWindowsProgram::carriesItsVersionBlock()
         QVERIFY2(block.strings.contains(key), qPrintable(key));
         QVERIFY2(block.strings.value(key).isEmpty(), qPrintable(key));
     }
+}
+
+// What Windows shows in the setup program's properties, and when it asks whether to let it
+// change the computer.
+void TestWindowsProgram::setupNamesTellorin()
+{
+    const VersionBlock block = versionBlockOf(windowsProgram(kPackage + QStringLiteral("-setup.exe")));
+    QCOMPARE(block.strings.value(QStringLiteral("ProductName")), QStringLiteral("Tellorin"));
+    QCOMPARE(block.strings.value(QStringLiteral("FileDescription")), QStringLiteral("Tellorin setup"));
+    QCOMPARE(block.strings.value(QStringLiteral("ProductVersion")), QStringLiteral(TELLORIN_VERSION));
+    QVERIFY(!block.strings.value(QStringLiteral("CompanyName")).isEmpty());
+}
+
+// The README names every file of the zip as `Tellorin-<version>/<name>`.
+void TestWindowsProgram::zipHoldsWhatTheReadmeSays()
+{
+    const QString zip = windowsProgram(kPackage + QStringLiteral("-windows.zip"));
+    QStringList listed;
+    for (const QByteArray &line : runTool(QStringLiteral("unzip"), {QStringLiteral("-Z1"), zip}).split('\n')) {
+        if (!line.isEmpty() && !line.endsWith('/'))
+            listed << QString::fromUtf8(line);
+    }
+    QFile readme(QStringLiteral(TELLORIN_SOURCE_DIR "/README.md"));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    QStringList described;
+    auto names = QRegularExpression(QStringLiteral("`(Tellorin-<version>/[^`]+)`"))
+                     .globalMatch(QString::fromUtf8(readme.readAll()));
+    while (names.hasNext())
+        described << names.next().captured(1).replace(QStringLiteral("<version>"), QStringLiteral(TELLORIN_VERSION));
+    listed.sort();
+    described.sort();
+    QVERIFY(!listed.isEmpty());
+    QCOMPARE(listed, described);
+
+    QFile program(windowsProgram(QStringLiteral("Tellorin.scr")));
+    QVERIFY(program.open(QIODevice::ReadOnly));
+    QVERIFY(runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, kPackage + QStringLiteral("/Tellorin.scr")})
+            == program.readAll());
 }
 
 QTEST_GUILESS_MAIN(TestWindowsProgram)

@@ -34,8 +34,8 @@ e2fsprogs
 util-linux
 man-db
 "
-# Debian's qtbase source unpacked and configured, Wine, and the tools that read a Windows
-# program's imports and resources.
+# Debian's qtbase source unpacked and configured, Wine, the tools that read a Windows
+# program's imports and resources, and NSIS and unzip for the installer and the zip.
 WINDOWS_PACKAGES="
 dpkg-dev
 perl
@@ -46,6 +46,8 @@ binutils-mingw-w64-x86-64
 wine
 wine64
 icoutils
+nsis
+unzip
 "
 if [ "${1:-}" = windows ]; then
     PACKAGES="$PACKAGES $WINDOWS_PACKAGES"

@@ -51,6 +51,11 @@ void SaverProcess::setLauncher(const QString &program)
     launcher = program;
 }
 
+void SaverProcess::runInPlace()
+{
+    inPlace = true;
+}
+
 bool SaverProcess::start(const QStringList &arguments)
 {
     if (!directory.isValid()) {
@@ -90,12 +95,15 @@ bool SaverProcess::start(const QStringList &arguments)
 }
 
 qint64 SaverProcess::pid() const { return process.processId(); }
-QString SaverProcess::folder() const { return directory.path(); }
+QString SaverProcess::folder() const
+{
+    return inPlace ? QFileInfo(sourceBinary).absolutePath() : directory.path();
+}
 QString SaverProcess::programPath() const
 {
-    return directory.filePath(QFileInfo(sourceBinary).fileName());
+    return QDir(folder()).filePath(QFileInfo(sourceBinary).fileName());
 }
-QString SaverProcess::settingsPath() const { return directory.filePath(kSettingsName); }
+QString SaverProcess::settingsPath() const { return QDir(folder()).filePath(kSettingsName); }
 
 QByteArray SaverProcess::standardOutput()
 {
@@ -124,7 +132,7 @@ QString SaverProcess::errorString() const { return error; }
 
 bool SaverProcess::copyProgram()
 {
-    if (QFileInfo::exists(programPath()))
+    if (inPlace || QFileInfo::exists(programPath()))
         return true;
     if (!QFile::copy(sourceBinary, programPath())) {
         error = QStringLiteral("cannot copy %1 to %2").arg(sourceBinary, folder());

@@ -36,6 +36,9 @@ public:
     bool setFolderImmutable(bool immutable);
     // Runs the program through launcher (wine, for a Windows program); call before start().
     void setLauncher(const QString &launcher);
+    // Runs the binary where it is instead of a copy, as an installer put it there: folder() and
+    // settingsPath() are then its own folder's. Call before start().
+    void runInPlace();
 
     // Copies the binary and starts it with the arguments; true once the process runs. May be
     // called again after the program ended: the next run finds the same folder and settings.
@@ -67,6 +70,7 @@ private:
     QProcess process;
     QProcessEnvironment environment;
     bool unprivileged = false;
+    bool inPlace = false;
     QString launcher;
     QByteArray output;
     QByteArray errors;

@@ -1,0 +1,82 @@
+#include "harness/SceneCheck.h"
+
+#include <QByteArray>
+#include <QFile>
+
+namespace {
+const QByteArray kEarthFeatured = "[General]\nInfo=1\nPlanet=1\nPlanetOrbit=1\nPlanetRandom=0\nTime=1\n"
+                                  "Title=1\nTimerCHange=3600000\n";
+
+bool tinted(QRgb pixel)
+{
+    return qMax(qBlue(pixel), qGreen(pixel)) - qRed(pixel) >= 25;
+}
+
+// Over the panel's inner part: its fill shows everywhere but under the letters.
+int tintedShare(const QImage &shot, const QRect &panel)
+{
+    const QRect inner = panel.adjusted(panel.width() / 10, panel.height() / 10,
+                                       -panel.width() / 10, -panel.height() / 10);
+    int count = 0;
+    int all = 0;
+    for (int y = inner.top(); y <= inner.bottom(); y += 2) {
+        for (int x = inner.left(); x <= inner.right(); x += 2) {
+            count += tinted(shot.pixel(x, y)) ? 1 : 0;
+            ++all;
+        }
+    }
+    return all ? 100 * count / all : 0;
+}
+} // namespace
+
+SceneCheck SceneCheck::of(const QImage &shot, const QRect &screen)
+{
+    SceneCheck check;
+    const QPoint centre = screen.center();
+    // The Sun's disc is about a quarter of the screen's height across; a planet may pass in front.
+    const int sunRadius = screen.height() / 20;
+    int dark = 0;
+    int warm = 0;
+    int middle = 0;
+    for (int y = screen.top(); y <= screen.bottom(); y += 2) {
+        for (int x = screen.left(); x <= screen.right(); x += 2) {
+            const QRgb pixel = shot.pixel(x, y);
+            dark += qGray(pixel) < 60 ? 1 : 0;
+            const bool bright = qGray(pixel) > 150;
+            const QPoint offset = QPoint(x, y) - centre;
+            if (qAbs(offset.x()) <= sunRadius && qAbs(offset.y()) <= sunRadius) {
+                ++middle;
+                warm += bright && qRed(pixel) > qBlue(pixel) + 40 ? 1 : 0;
+            } else if (bright && qGray(shot.pixel(x + 1, y)) < 60 && qGray(shot.pixel(x, y + 1)) < 60) {
+                ++check.stars;
+            }
+        }
+    }
+    check.darkShare = 100 * dark / ((screen.width() / 2) * (screen.height() / 2));
+    check.sunShare = middle ? 100 * warm / middle : 0;
+    const int marginY = screen.height() / 40;
+    const QSize title(screen.width() * 3 / 10, screen.height() / 15);
+    const QSize time(screen.width() * 45 / 100, screen.height() / 18);
+    check.titleShare = tintedShare(shot, QRect(QPoint(centre.x() - title.width() / 2,
+                                                      screen.top() + marginY), title));
+    check.timeShare = tintedShare(shot, QRect(QPoint(centre.x() - time.width() / 2,
+                                                     screen.bottom() - marginY - time.height()), time));
+    return check;
+}
+
+bool SceneCheck::featureTheEarth(const QString &settingsPath)
+{
+    QFile file(settingsPath);
+    return file.open(QIODevice::WriteOnly) && file.write(kEarthFeatured) == kEarthFeatured.size();
+}
+
+bool SceneCheck::looksRight() const
+{
+    return darkShare >= 60 && stars >= 20 && sunShare >= 50 && titleShare >= 40 && timeShare >= 40;
+}
+
+QString SceneCheck::describe() const
+{
+    return QStringLiteral("dark %1%, %2 stars, Sun %3%, title %4%, time %5%")
+        .arg(darkShare).arg(stars).arg(sunShare).arg(titleShare).arg(timeShare);
+}

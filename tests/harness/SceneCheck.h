@@ -1,0 +1,35 @@
+#ifndef SCENECHECK_H
+#define SCENECHECK_H
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+// The saver's scene as a viewer sees it on one screen, read from a screenshot: a dark sky with
+// stars, the Sun's bright, warm disc in the middle, and the translucent blue-green panels of the
+// title (top centre) and of the time (bottom centre), each a fortieth of the screen from its edge.
+// The Sun is large only while the camera stays near it, so the program is given a settings file
+// that keeps the Earth featured first.
+//
+//     QVERIFY(SceneCheck::featureTheEarth(saver.settingsPath()));
+//     ...
+//     QTRY_VERIFY(SceneCheck::of(display.grabRoot(), screen).looksRight());
+class SceneCheck
+{
+public:
+    static SceneCheck of(const QImage &shot, const QRect &screen);
+    // Writes a settings file that features the Earth for an hour, as the program never writes
+    // one (1 and 0 for the flags), so that a file it leaves shows that it wrote one.
+    static bool featureTheEarth(const QString &settingsPath);
+
+    bool looksRight() const;
+    QString describe() const;
+
+    int darkShare = 0;  // % of the screen
+    int stars = 0;      // small bright points away from the middle
+    int sunShare = 0;   // % of the middle's pixels that are bright and warm
+    int titleShare = 0; // % of the title panel tinted
+    int timeShare = 0;  // % of the time banner tinted
+};
+
+#endif
