@@ -3,7 +3,8 @@
  * outside, the same way for any program, so that neither needs code of its own for it.
  *
  *     frame-meter [-w warmup-seconds] [-m measure-seconds] [-t start-timeout-seconds]
- *                 [-a least-share-of-the-screen-in-a-frame] -- program [argument...]
+ *                 [-a least-share-of-the-screen-in-a-frame] [-c cover-settle-seconds]
+ *                 -- program [argument...]
  *
  * Frames are counted as the X server reports them: every drawing request that changes the
  * screen produces a Damage report on the root window (reports include all inferior windows),
@@ -33,6 +34,11 @@
  *     peak_mb=... frames=... seconds=...
  *
  * second_ms is the time to the next frame after the first: the first that shows motion.
+ *
+ * With -c, the program is measured while nobody can see it: after the warm-up a window of
+ * frame-meter's own covers the whole screen (override-redirect, raised over everything), the
+ * measuring starts the given seconds later and, once it is over, the cover goes away and the
+ * line ends with uncover_ms, the time from then to the program's next frame on screen.
  * Exit status 0 on success, 1 if the program ended early or showed no frame in time, 2 on
  * wrong usage or without a display. Interrupted (SIGINT, SIGTERM, SIGHUP), it ends the program
  * first, so that no measured program outlives a cancelled benchmark.
@@ -69,6 +75,7 @@ struct Options
     double measure;
     double startTimeout;
     double frameShare; /* of the screen's area, that a drawing request must cover to be a frame */
+    double coverSettle; /* below 0: measure uncovered */
     char **command;
 };
 
@@ -119,7 +126,7 @@ static double now(void)
 static int usage(void)
 {
     fprintf(stderr, "usage: frame-meter [-w warmup-s] [-m measure-s] [-t start-timeout-s] "
-                    "[-a least-share-of-the-screen] -- program [argument...]\n");
+                    "[-a least-share-of-the-screen] [-c cover-settle-s] -- program [argument...]\n");
     return 2;
 }
 
@@ -129,6 +136,7 @@ static int parseOptions(int argc, char **argv, struct Options *options)
     options->measure = 15.0;
     options->startTimeout = 60.0;
     options->frameShare = 0.25;
+    options->coverSettle = -1.0;
     options->command = NULL;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--") == 0) {
@@ -145,6 +153,8 @@ static int parseOptions(int argc, char **argv, struct Options *options)
             options->startTimeout = atof(argv[++i]);
         else if (strcmp(argv[i], "-a") == 0)
             options->frameShare = atof(argv[++i]);
+        else if (strcmp(argv[i], "-c") == 0)
+            options->coverSettle = atof(argv[++i]);
         else
             return 0;
     }
@@ -363,15 +373,35 @@ struct Run
     double start;       /* the program launched */
     double first;       /* its first frame on screen */
     double second;      /* the frame after that */
-    double windowStart; /* the measuring window, after the warm-up */
+    double covered;     /* the cover went up, with -c */
+    double windowStart; /* the measuring window, after the warm-up (and the cover's settling) */
     double windowEnd;
+    double closed;      /* the measuring window closed, and with -c the cover went away */
+    double uncovered;   /* the program's first frame after that */
+    Window cover;
     double nextRssSample;
-    long frames; /* counted since the window opened */
+    long frames; /* counted while the window was open */
     struct Sample atStart;
+    struct Sample atEnd;
     struct Sample latest;
     double rss[kMaxRssSamples];
     int rssCount;
 };
+
+/* A window over the whole screen and everything on it, with a plain background: the
+ * measured program's windows stay mapped but cannot be seen. */
+static Window raiseCover(struct Screen *screen)
+{
+    XSetWindowAttributes attributes;
+    attributes.override_redirect = True;
+    attributes.background_pixel = BlackPixel(screen->display, DefaultScreen(screen->display));
+    const Window cover = XCreateWindow(screen->display, screen->root, 0, 0, (unsigned)screen->width,
+                                       (unsigned)screen->height, 0, CopyFromParent, InputOutput,
+                                       CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(screen->display, cover);
+    XSync(screen->display, False);
+    return cover;
+}
 
 /* The warm-up is over: the measuring window opens with a sample of the program. */
 static const char *openWindow(struct Run *run, const struct Options *options, double t)
@@ -413,43 +443,83 @@ static void countFrames(struct Run *run, struct Screen *screen, int damageEvent,
     run->frames += reported;
 }
 
-/* From the start to the end of the measuring window: NULL when it closed, else why not. */
+/* The measuring window closes with a sample of the program; with -c the cover goes away. */
+static const char *closeWindow(struct Run *run, struct Screen *screen, double t)
+{
+    if (!readSample(run->pid, &run->atEnd))
+        return "cannot read the program's /proc entries";
+    run->windowEnd = t;
+    run->closed = t;
+    if (run->covered >= 0.0) {
+        XDestroyWindow(screen->display, run->cover);
+        XSync(screen->display, False);
+        run->closed = now();
+    }
+    return NULL;
+}
+
+/* From the start to the end of the measuring window, and with -c to the first frame after the
+ * cover went away: NULL when it came, else why not. */
 static const char *watch(struct Run *run, struct Screen *screen, int damageEvent,
                          const struct Options *options)
 {
     const double frameArea = options->frameShare * (double)screen->width * (double)screen->height;
+    const int covering = options->coverSettle >= 0.0;
     for (;;) {
         const double t = now();
         if (interrupted)
             return "interrupted";
         if (run->first < 0.0 && t - run->start > options->startTimeout)
             return "no frame on screen in time";
+        if (run->closed >= 0.0 && t - run->closed > options->startTimeout)
+            return "no frame on screen after the cover went away";
         if (hasEnded(run->pid))
             return "the program ended before the measurement did";
-        if (run->windowStart < 0.0 && run->first >= 0.0 && t >= run->first + options->warmup) {
+        const int warm = run->first >= 0.0 && t >= run->first + options->warmup;
+        if (warm && covering && run->covered < 0.0) {
+            run->cover = raiseCover(screen);
+            run->covered = t;
+        }
+        const int settled = !covering || (run->covered >= 0.0 && t >= run->covered + options->coverSettle);
+        if (run->windowStart < 0.0 && warm && settled) {
             const char *failure = openWindow(run, options, t);
             if (failure)
                 return failure;
         }
-        if (run->windowStart >= 0.0) {
+        if (run->windowStart >= 0.0 && run->closed < 0.0) {
             sampleRss(run, t);
-            if (t >= run->windowEnd)
-                return NULL;
+            if (t >= run->windowEnd) {
+                const char *failure = closeWindow(run, screen, t);
+                if (failure || !covering)
+                    return failure;
+                /* Reports of the cover's own drawing, and of anything before it went, are past. */
+                damageReports(screen->display, damageEvent, frameArea);
+            }
         }
+        const long counted = run->frames;
         countFrames(run, screen, damageEvent, frameArea);
+        if (run->closed >= 0.0 && run->frames > counted) {
+            run->frames = counted;
+            run->uncovered = now();
+            return NULL;
+        }
     }
 }
 
 /* The one line of figures; the memory samples are sorted for their median. */
-static void report(struct Run *run, const struct Sample *atEnd, double seconds)
+static void report(struct Run *run)
 {
-    const double cpu = atEnd->cpuSeconds - run->atStart.cpuSeconds;
+    const double seconds = run->windowEnd - run->windowStart;
+    const double cpu = run->atEnd.cpuSeconds - run->atStart.cpuSeconds;
     printf("first_ms=%.0f second_ms=%.0f fps=%.2f cpu_per_s=%.3f cpu_ms_per_frame=%.1f "
-           "rss_mb=%.1f peak_mb=%.1f frames=%ld seconds=%.2f\n",
+           "rss_mb=%.1f peak_mb=%.1f frames=%ld seconds=%.2f",
            (run->first - run->start) * 1000.0, (run->second - run->start) * 1000.0,
            (double)run->frames / seconds, cpu / seconds,
            run->frames ? cpu * 1000.0 / (double)run->frames : 0.0, median(run->rss, run->rssCount),
-           atEnd->peakMb, run->frames, seconds);
+           run->atEnd.peakMb, run->frames, seconds);
+    if (run->uncovered >= 0.0)
+        printf(" uncover_ms=%.0f", (run->uncovered - run->closed) * 1000.0);
+    printf("\n");
 }
 
 int main(int argc, char **argv)
@@ -469,7 +539,7 @@ int main(int argc, char **argv)
     catchInterrupts();
     static struct Run run;
     run.start = now();
-    run.first = run.second = run.windowStart = run.windowEnd = -1.0;
+    run.first = run.second = run.covered = run.windowStart = run.windowEnd = run.closed = run.uncovered = -1.0;
     run.pid = launch(options.command);
     if (run.pid < 0) {
         fprintf(stderr, "frame-meter: cannot fork: %s\n", strerror(errno));
@@ -477,16 +547,12 @@ int main(int argc, char **argv)
     }
 
     const char *failure = watch(&run, &screen, damageEvent, &options);
-    struct Sample atEnd = run.latest;
-    const int measured = failure == NULL && readSample(run.pid, &atEnd);
-    const double seconds = now() - run.windowStart;
     end(run.pid);
-    if (!measured) {
-        fprintf(stderr, "frame-meter: %s: %s\n", options.command[0],
-                failure ? failure : "cannot read the program's /proc entries");
+    if (failure) {
+        fprintf(stderr, "frame-meter: %s: %s\n", options.command[0], failure);
         return 1;
     }
-    report(&run, &atEnd, seconds);
+    report(&run);
     closeScreen(&screen);
     return 0;
 }

@@ -7,9 +7,13 @@
 # Builds Release into build-release/ (or $TELLORIN_BUILD_DIR), then, on a private Xvfb at
 # 1920x1080 and again at 640x480, runs in turn, round by round (ABBA order, so that a change in
 # the machine's load hits both alike), the real `Tellorin /s` from a fresh folder at its
-# defaults and `glplanet -root` at its defaults. Then the settings dialog (no argument) for its
-# time to an animated preview, and `Tellorin /s` on two screens (Xephyr with Xinerama nested in
-# an Xvfb, as the tests do) for its memory. bench/frame-meter.c says what is measured and how.
+# defaults and `glplanet -root --mode globe`: glplanet's default mode alternates its textured
+# globe with flat maps that cost a third as much a frame, so that its figures would depend on
+# which it happened to show; the globe is the scene that compares with ours. Then the settings
+# dialog (no argument) for its time to an animated preview, `Tellorin /s` on two screens
+# (Xephyr with Xinerama nested in an Xvfb, as the tests do) for its memory, and `Tellorin /s`
+# while another window covers the whole screen, with the time from uncovering it to the next
+# frame. bench/frame-meter.c says what is measured and how.
 #
 # BENCH_ROUNDS (3), BENCH_WARMUP (5 s) and BENCH_MEASURE (15 s) change the rounds and times;
 # BENCH_OUTPUT another file for the table. Nothing here is a pass or fail: the figures depend on
@@ -147,6 +151,7 @@ soak() {
 
 # A frame covers at least this share of the screen (see bench/frame-meter.c); the dialog is smaller.
 frame_share=0.25
+cover=""
 raw="$work/raw.txt"
 : >"$raw"
 
@@ -155,7 +160,7 @@ raw="$work/raw.txt"
 run() {
     setup=$1 program=$2 round=$3 settle=$4 span=$5
     shift 5
-    if ! line=$(DISPLAY=$display "$meter" -w "$settle" -m "$span" -a "$frame_share" -- "$@" 2>>"$work/errors.log"); then
+    if ! line=$(DISPLAY=$display "$meter" -w "$settle" -m "$span" -a "$frame_share" $cover -- "$@" 2>>"$work/errors.log"); then
         line="failed"
         echo "bench: $program on $setup, round $round: failed" >&2
     fi
@@ -172,7 +177,7 @@ run_tellorin() {
 }
 
 run_glplanet() {
-    run "$1" glplanet "$2" "$warmup" "$measure" "$glplanet" -root
+    run "$1" glplanet "$2" "$warmup" "$measure" "$glplanet" -root --mode globe
 }
 
 if [ "$mode" = soak ]; then
@@ -221,6 +226,17 @@ while [ "$round" -le "$rounds" ]; do
 done
 stop_servers
 
+# Covered 2 s after the warm-up, measured for 30 s, then uncovered.
+start_one_screen 1920x1080
+cover="-c 2"
+round=1
+while [ "$round" -le "$rounds" ]; do
+    run_tellorin covered "$round" "$warmup" 30 /s
+    round=$((round + 1))
+done
+stop_servers
+cover=""
+
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 commit=$(git -C "$source_dir" describe --always --dirty 2>/dev/null || echo unknown)
 
@@ -232,7 +248,8 @@ commit=$(git -C "$source_dir" describe --always --dirty 2>/dev/null || echo unkn
     echo "load average $load_before before and $load_after after (1, 5, 15 minutes)."
     echo "Rounds: $rounds of each; measured for ${measure} s after ${warmup} s from the first frame"
     echo "(the dialog 5 s after 2 s, counting the frames of its preview and of the preview's close-up"
-    echo "view, a window of its own; two screens 10 s after 5 s, counting the frames of both windows)."
+    echo "view, a window of its own; two screens 10 s after 5 s, counting the frames of both windows;"
+    echo "covered for 30 s, from 2 s after another window went over the whole screen)."
     echo "Medians, min-max in brackets."
     echo
     awk -f "$source_dir/bench/summary.awk" "$raw"

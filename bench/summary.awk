@@ -61,7 +61,7 @@ function failures(group) {
         next
     }
     n = ++count[group]
-    split("fps cpu_per_s cpu_ms_per_frame rss_mb peak_mb first_ms second_ms", metrics, " ")
+    split("fps cpu_per_s cpu_ms_per_frame rss_mb peak_mb first_ms second_ms uncover_ms", metrics, " ")
     for (m in metrics)
         values[group, metrics[m], n] = value(metrics[m])
 }
@@ -101,4 +101,11 @@ END {
     both = median(two, "rss_mb")
     if (one != "" && both != "")
         printf "\nThe second screen adds %.0f MB (median RSS on two screens less that on one).\n", both - one
+    covered = "covered" SUBSEP "Tellorin"
+    print ""
+    print "| Tellorin | frames/s | CPU s per s | RSS MB | uncovered to next frame ms |"
+    print "|---|---|---|---|---|"
+    printf "| /s covered by another window, 1920x1080%s | %s | %s | %s | %s |\n", failures(covered),
+           cell(covered, "fps", "%.1f"), cell(covered, "cpu_per_s", "%.3f"),
+           cell(covered, "rss_mb", "%.0f"), cell(covered, "uncover_ms", "%.0f")
 }
