@@ -123,7 +123,8 @@ soak() {
     while [ "$minute" -le "$soak_minutes" ]; do
         sleep 60
         if ! kill -0 "$saver" 2>/dev/null; then
-            echo "bench: the saver ended after $minute minutes" >&2
+            echo "bench: the saver ended before minute $minute; its output:" >&2
+            cat "$work/errors.log" >&2
             exit 1
         fi
         echo "minute=$minute $(memory_line "$saver")" | tee -a "$raw"
