@@ -101,6 +101,7 @@ private slots:
     void closeUpWaitsForTheFirstFrame();
     void closeUpFreezesWhileHiddenAndResumes();
     void closeUpShowsSaturnsRing();
+    void standsStillWhileCoveredAndCarriesOn();
 };
 
 void TestSolarView::easesFromAFreshCamera()
@@ -365,6 +366,63 @@ void TestSolarView::closeUpShowsSaturnsRing()
     const double earth = litBesideBody(3);
     QVERIFY2(saturn > 0.25, qPrintable(QString("ring: %1 lit").arg(saturn)));
     QVERIFY2(earth >= 0.0 && earth < 0.05, qPrintable(QString("beside the Earth: %1 lit").arg(earth)));
+}
+
+// Covered by another client's window for longer than the featured body's interval: no frame,
+// no step of a body or of either camera, the same featured body; uncovered, it carries on
+// from there, frame by frame, without catching up.
+void TestSolarView::standsStillWhileCoveredAndCarriesOn()
+{
+    XDisplay display(QString::fromLocal8Bit(qgetenv("DISPLAY")));
+    QVERIFY(display.isOpen());
+    QtSolar1 view;
+    // The view writes its settings beside the test as it goes: the other tests' view reads them.
+    const bool random = view.getPlanetRandom();
+    const int interval = view.getTimerPlanet();
+    view.setPlanet(true);
+    view.setPlanetRandom(false);
+    view.setTimerPlanet(2000);
+    view.resize(640, 480);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QtSolar2 *closeUp = view.getPlanetView();
+    QTRY_VERIFY_WITH_TIMEOUT(view.getFrame() > 3 && closeUp->getFrame() > 3, 20000);
+    // Covered just after a change, with most of the interval to run.
+    const int before = view.getPlanetIndex();
+    QTRY_VERIFY_WITH_TIMEOUT(view.getPlanetIndex() != before, 5000);
+
+    const quintptr cover = display.createHostWindow(display.rootSize().width(), display.rootSize().height());
+    QTRY_VERIFY_WITH_TIMEOUT(!view.isSeen() && !closeUp->isSeen(), 2000);
+    const int frame = view.getFrame();
+    const int closeUpFrame = closeUp->getFrame();
+    const int featured = view.getPlanetIndex();
+    const QVector3D closeUpBack = closeUp->getCamera().getBack();
+    const float distance = view.getCamera().getDistance();
+    QVector<QVector3D> places;
+    for (const QSharedPointer<QvPlanetGL> &body : view.getPlanets())
+        places << body->getPosition();
+    QTest::qWait(3000);
+    QCOMPARE(view.getFrame(), frame);
+    QCOMPARE(closeUp->getFrame(), closeUpFrame);
+    QCOMPARE(view.getPlanetIndex(), featured);
+    QCOMPARE(closeUp->getCamera().getBack(), closeUpBack);
+    QCOMPARE(view.getCamera().getDistance(), distance);
+    for (int i = 0; i < places.size(); ++i)
+        QCOMPARE(view.getPlanets().at(i)->getPosition(), places.at(i));
+
+    display.destroyWindow(cover);
+    QTRY_VERIFY_WITH_TIMEOUT(view.isSeen() && view.getFrame() > frame, 2000);
+    QTest::qWait(500);
+    // 25 frames a second, an expose's frame or two besides; not the 75 that stood still.
+    QVERIFY2(view.getFrame() - frame <= 17, qPrintable(QString::number(view.getFrame() - frame)));
+    // The rest of the interval runs from here.
+    QCOMPARE(view.getPlanetIndex(), featured);
+    const int frames = closeUp->getFrame() - closeUpFrame;
+    const float turned = qRadiansToDegrees(std::acos(qBound(-1.0f, QVector3D::dotProduct(closeUp->getCamera().getBack(), closeUpBack), 1.0f)));
+    QVERIFY2(qAbs(turned - 0.1f * frames) < 0.05f, qPrintable(QString("%1 frames turned %2 degrees").arg(frames).arg(turned)));
+    QTRY_VERIFY_WITH_TIMEOUT(view.getPlanetIndex() == featured % 9 + 1, 3000);
+    view.setPlanetRandom(random);
+    view.setTimerPlanet(interval);
 }
 
 TELLORIN_GUI_TEST_MAIN(TestSolarView)

@@ -1,5 +1,7 @@
 #include "harness/SaverProcess.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -95,6 +97,20 @@ bool SaverProcess::start(const QStringList &arguments)
 }
 
 qint64 SaverProcess::pid() const { return process.processId(); }
+
+double SaverProcess::cpuSeconds() const
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid()));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1.0;
+    // The command name may hold spaces and brackets: the fields start after its last ')'.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    // Fields 14 and 15 of the line, utime and stime, in clock ticks.
+    if (fields.size() < 13)
+        return -1.0;
+    return double(fields.at(11).toULongLong() + fields.at(12).toULongLong()) / double(sysconf(_SC_CLK_TCK));
+}
 QString SaverProcess::folder() const
 {
     return inPlace ? QFileInfo(sourceBinary).absolutePath() : directory.path();

@@ -45,6 +45,9 @@ public:
     bool start(const QStringList &arguments);
 
     qint64 pid() const;
+    // The processor time the program has used so far, all its threads, user and system, as the
+    // kernel counts it (/proc/<pid>/stat); -1 once it has ended.
+    double cpuSeconds() const;
     QString folder() const;       // where the program and its settings file live
     QString programPath() const;  // the copy that runs, named as the binary is
     QString settingsPath() const; // Tellorin.ini beside the program (it may not exist)

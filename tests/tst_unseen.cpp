@@ -1,0 +1,195 @@
+#include "harness/SaverProcess.h"
+#include "harness/XDisplay.h"
+#include "harness/XServer.h"
+#include "views/QtSolarLayout.h"
+
+#include <QFile>
+#include <QtTest>
+
+namespace {
+const int kWindowTimeoutMs = 60000; // two llvmpipe contexts starting on a loaded two-core machine
+const int kFrameTimeoutMs = 10000;
+const int kSettleMs = 2500;         // a view notices within one 400 ms poll; the rest is slack
+const int kMeasureMs = 4000;
+const int kFeaturedIntervalMs = 8000;
+const int kPollMs = 20;
+// Drawing takes a good part of a core (about half at 1920x1080 on this machine's software
+// OpenGL); polling whether the window shows again, well under a hundredth. The bounds leave
+// room for a loaded machine on both sides.
+const double kLeastDrawingShare = 0.1;
+const double kMostUnseenShare = 0.03;
+// Pixels of the information panel's text: another body's name and data change thousands (5368
+// from the Earth to Mars), the sky moving behind the translucent panel about a hundred at the
+// letters' edges.
+const int kOtherText = 1000;
+
+// The featured body changes every 8 s, in turn: long enough to see whether it stays put while
+// the saver is covered for longer than that.
+bool writeSettings(const QString &path)
+{
+    const QByteArray settings = "[General]\nInfo=true\nPlanet=true\nPlanetOrbit=false\n"
+                                "PlanetRandom=false\nTime=true\nTitle=true\nTimerCHange="
+        + QByteArray::number(kFeaturedIntervalMs) + "\n";
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(settings) == settings.size();
+}
+
+// The share of one core the program uses over the next milliseconds.
+double cpuShareOver(const SaverProcess &saver, int milliseconds)
+{
+    const double before = saver.cpuSeconds();
+    QTest::qWait(milliseconds);
+    return (saver.cpuSeconds() - before) * 1000.0 / milliseconds;
+}
+
+// Waits until more than a share of area differs from what shot showed there; the screen then,
+// or a null image.
+QImage waitForChange(const XDisplay &display, const QImage &shot, const QRect &area, int timeoutMs,
+                     double share = 0.0)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        const QImage now = display.grabRoot();
+        if (XDisplay::changedPixels(shot, now, area) > share * area.width() * area.height())
+            return now;
+        QTest::qWait(kPollMs);
+    }
+    return QImage();
+}
+
+// The panels' white text, composited at 0.6 over the scene, is light grey whatever lies behind
+// it; their blue-green ground and the sky through it are darker in every channel.
+bool isText(QRgb pixel)
+{
+    return std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)}) >= 130;
+}
+
+// Pixels of area that are text in one image and not in the other.
+int textDifference(const QImage &a, const QImage &b, const QRect &area)
+{
+    int different = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            different += isText(a.pixel(x, y)) != isText(b.pixel(x, y));
+    return different;
+}
+
+// Waits until the text of area differs from that in shot; the screen then, or a null image.
+QImage waitForOtherText(const XDisplay &display, const QImage &shot, const QRect &area, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        const QImage now = display.grabRoot();
+        if (textDifference(shot, now, area) > kOtherText)
+            return now;
+        QTest::qWait(kPollMs);
+    }
+    return QImage();
+}
+
+QString share(double value)
+{
+    return QString::number(value, 'f', 3);
+}
+} // namespace
+
+// The real program while nobody can see it: it draws nothing and its scene stands still, at the
+// cost of a poll, and it carries on once it shows again. Its processor time is read from
+// outside, as the benchmark reads it.
+class TestUnseen : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void saverCoveredStandsStill();
+    void dialogMinimisedStandsStill();
+
+private:
+    QScopedPointer<XServer> server;
+    QScopedPointer<XDisplay> display;
+};
+
+void TestUnseen::init()
+{
+    server.reset(new XServer);
+    QVERIFY2(server->startOneScreen(), qPrintable(server->errorString()));
+    display.reset(new XDisplay(server->display()));
+    QVERIFY(display->isOpen());
+}
+
+void TestUnseen::cleanup()
+{
+    display.reset();
+    server.reset();
+}
+
+// Another window raised over the whole saver, for longer than the featured body's interval.
+void TestUnseen::saverCoveredStandsStill()
+{
+    SaverProcess saver(server->display());
+    QVERIFY(writeSettings(saver.settingsPath()));
+    QVERIFY2(saver.start({"/s"}), qPrintable(saver.errorString()));
+    QVERIFY2(display->waitForWindows(saver.pid(), 1, kWindowTimeoutMs), saver.standardError().constData());
+    const QRect screen(QPoint(0, 0), display->rootSize());
+    const QRect info = QtSolarLayout(screen.size()).info();
+    QVERIFY(!waitForChange(*display, display->grabRoot(), screen, kWindowTimeoutMs).isNull());
+
+    const double drawing = cpuShareOver(saver, kMeasureMs);
+    QVERIFY2(drawing > kLeastDrawingShare, qPrintable(share(drawing)));
+
+    // Just after the featured body changed, most of its interval is still to run.
+    const QImage featured = waitForOtherText(*display, display->grabRoot(), info, 2 * kFeaturedIntervalMs);
+    QVERIFY2(!featured.isNull(), "the featured body never changed");
+    const quintptr cover = display->createHostWindow(screen.width(), screen.height());
+    const QImage covered = display->grabRoot();
+    QTest::qWait(kSettleMs);
+    const double unseen = cpuShareOver(saver, kMeasureMs);
+    QVERIFY2(unseen < kMostUnseenShare, qPrintable(share(unseen) + " of a core under the cover, "
+                                                   + share(drawing) + " before"));
+    QTest::qWait(kFeaturedIntervalMs - kSettleMs - kMeasureMs + 1000);
+    QVERIFY(saver.isRunning());
+
+    display->destroyWindow(cover);
+    // The close-up view is a window of its own, which may show before the view around it.
+    const QImage back = waitForChange(*display, covered, info, kFrameTimeoutMs, 0.5);
+    QVERIFY2(!back.isNull(), "no frame after the cover went");
+    const int changed = textDifference(featured, back, info);
+    QVERIFY2(changed <= kOtherText,
+             qPrintable(QStringLiteral("%1 pixels of the information panel's text changed").arg(changed)));
+    QVERIFY2(!waitForChange(*display, back, screen, kFrameTimeoutMs).isNull(), "the scene stands still");
+}
+
+// The settings dialog unmapped, as a window manager minimises it, then mapped again.
+void TestUnseen::dialogMinimisedStandsStill()
+{
+    SaverProcess saver(server->display());
+    QVERIFY(writeSettings(saver.settingsPath()));
+    QVERIFY2(saver.start({}), qPrintable(saver.errorString()));
+    const XDisplay::WindowInfo dialog = display->waitForSettledWindow(saver.pid(), kWindowTimeoutMs);
+    QVERIFY2(dialog.id, saver.standardError().constData());
+
+    const double drawing = cpuShareOver(saver, kMeasureMs);
+    QVERIFY2(drawing > kLeastDrawingShare / 4, qPrintable(share(drawing)));
+
+    display->unmapWindow(dialog.id);
+    const QImage hidden = display->grabRoot();
+    QTest::qWait(kSettleMs);
+    const double unseen = cpuShareOver(saver, kMeasureMs);
+    QVERIFY2(unseen < kMostUnseenShare, qPrintable(share(unseen) + " of a core minimised, "
+                                                   + share(drawing) + " before"));
+
+    display->mapWindow(dialog.id);
+    const QImage shown = waitForChange(*display, hidden, dialog.geometry, kFrameTimeoutMs);
+    QVERIFY2(!shown.isNull(), "the dialog did not come back");
+    QVERIFY2(!waitForChange(*display, shown, dialog.geometry, kFrameTimeoutMs).isNull(),
+             "the preview stands still");
+    QVERIFY(saver.isRunning());
+}
+
+QTEST_GUILESS_MAIN(TestUnseen)
+#include "tst_unseen.moc"
