@@ -393,6 +393,8 @@ void TestSolarView::standsStillWhileCoveredAndCarriesOn()
 
     const quintptr cover = display.createHostWindow(display.rootSize().width(), display.rootSize().height());
     QTRY_VERIFY_WITH_TIMEOUT(!view.isSeen() && !closeUp->isSeen(), 2000);
+    // A frame asked for before the view noticed may still be painted.
+    QTest::qWait(200);
     const int frame = view.getFrame();
     const int closeUpFrame = closeUp->getFrame();
     const int featured = view.getPlanetIndex();
