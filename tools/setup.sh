@@ -33,6 +33,15 @@ fonts-dejavu-core
 e2fsprogs
 util-linux
 man-db
+dpkg-dev
+file
+lintian
+desktop-file-utils
+mate-screensaver
+dbus-daemon
+dconf-service
+dconf-gsettings-backend
+libglib2.0-bin
 "
 # Debian's qtbase source unpacked and configured, Wine, and the tools that read a Windows
 # program's imports and resources.
