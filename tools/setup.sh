@@ -42,6 +42,7 @@ dbus-daemon
 dconf-service
 dconf-gsettings-backend
 libglib2.0-bin
+strace
 "
 # Debian's qtbase source unpacked and configured, Wine, and the tools that read a Windows
 # program's imports and resources.
