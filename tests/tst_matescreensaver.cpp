@@ -124,10 +124,12 @@ void TestMateScreensaver::runsUnderDaemon()
 
     QCOMPARE(runClient(QStringLiteral("mate-screensaver-command"), {"--activate"}), 0);
     qint64 hack = 0;
-    QTRY_VERIFY2_WITH_TIMEOUT((hack = HackProcess::find(kProgram)) != 0, daemon.readAll().constData(),
-                              kWindowTimeoutMs);
+    QString hackWindow;
+    QTRY_VERIFY2_WITH_TIMEOUT((hack = HackProcess::find(kProgram)) != 0
+                                  && !(hackWindow = HackProcess::environmentValue(hack, "XSCREENSAVER_WINDOW")).isEmpty(),
+                              daemon.readAll().constData(), kWindowTimeoutMs);
     bool isId = false;
-    const quintptr daemonWindow = HackProcess::environmentValue(hack, "XSCREENSAVER_WINDOW").toULongLong(&isId, 0);
+    const quintptr daemonWindow = hackWindow.toULongLong(&isId, 0);
     QVERIFY(isId);
     QTRY_COMPARE_WITH_TIMEOUT(display.viewableChildOf(daemonWindow).geometry, screen, kWindowTimeoutMs);
     QVERIFY2(AnimatedScene::waitFor(display, screen, kWindowTimeoutMs), daemon.readAll().constData());

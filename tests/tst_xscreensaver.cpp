@@ -195,10 +195,12 @@ void TestXScreenSaver::runsUnderDaemon()
 
     QCOMPARE(runClient(server.display(), "xscreensaver-command", {"-activate"}), 0);
     qint64 hack = 0;
-    QTRY_VERIFY2_WITH_TIMEOUT((hack = HackProcess::find(program)) != 0, daemon.readAll().constData(),
-                              kWindowTimeoutMs);
+    QString hackWindow;
+    QTRY_VERIFY2_WITH_TIMEOUT((hack = HackProcess::find(program)) != 0
+                                  && !(hackWindow = HackProcess::environmentValue(hack, "XSCREENSAVER_WINDOW")).isEmpty(),
+                              daemon.readAll().constData(), kWindowTimeoutMs);
     bool isId = false;
-    const quintptr daemonWindow = HackProcess::environmentValue(hack, "XSCREENSAVER_WINDOW").toULongLong(&isId, 16);
+    const quintptr daemonWindow = hackWindow.toULongLong(&isId, 16);
     QVERIFY(isId);
     QTRY_COMPARE_WITH_TIMEOUT(display.viewableChildOf(daemonWindow).geometry, screen, kWindowTimeoutMs);
     QVERIFY(AnimatedScene::waitFor(display, screen, kWindowTimeoutMs));
