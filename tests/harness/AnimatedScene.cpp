@@ -2,6 +2,7 @@
 
 #include "harness/XDisplay.h"
 
+#include <QImage>
 #include <QList>
 #include <QSet>
 #include <QTest>
@@ -11,6 +12,15 @@
 namespace {
 // A scene shows its textures everywhere; a blank or frozen screen shows a handful of colours.
 const int kSceneColours = 50;
+
+int countColours(const QImage &image, const QRect &area)
+{
+    QSet<QRgb> colours;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            colours.insert(image.pixel(x, y));
+    return colours.size();
+}
 
 // The quarters of a rectangle: the scene must reach every one of them.
 QList<QRect> quartersOf(const QRect &area)
@@ -35,13 +45,4 @@ bool AnimatedScene::waitFor(const XDisplay &display, const QRect &area, int time
     return QTest::qWaitFor(colouredEverywhere, timeoutMs)
            && QTest::qWaitFor([&] { return XDisplay::changedPixels(first, display.grabRoot(), area) > 0; },
                               timeoutMs);
-}
-
-int AnimatedScene::countColours(const QImage &image, const QRect &area)
-{
-    QSet<QRgb> colours;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            colours.insert(image.pixel(x, y));
-    return colours.size();
 }

@@ -1,7 +1,6 @@
 #ifndef ANIMATEDSCENE_H
 #define ANIMATEDSCENE_H
 
-#include <QImage>
 #include <QRect>
 
 class XDisplay;
@@ -17,8 +16,6 @@ public:
     // move. Each wait is on a state that stays once reached, so a program slow to start cannot
     // make a check pass once and fail on a second look.
     static bool waitFor(const XDisplay &display, const QRect &area, int timeoutMs);
-    // How many different colours the image has within area.
-    static int countColours(const QImage &image, const QRect &area);
 };
 
 #endif

@@ -38,7 +38,7 @@ bool DebianPackage::build()
     // The script names the package on its last line.
     deb = QString::fromLocal8Bit(output.trimmed().split('\n').last());
     if (!done || !QFileInfo(deb).isFile()) {
-        error = QStringLiteral("tools/package-deb.sh failed:\n%1%2").arg(QString::fromLocal8Bit(output + log));
+        error = QStringLiteral("tools/package-deb.sh failed:\n%1").arg(QString::fromLocal8Bit(output + log));
         return false;
     }
 
