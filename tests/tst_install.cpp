@@ -222,6 +222,13 @@ void TestInstall::laysOutFiles()
                                            .arg(entry.value(QStringLiteral("Icon"))));
     QVERIFY2(iconMatchesFolder(icon), qPrintable(icon));
 
+    // MATE's and Xfce's savers look the program up by this name in XScreenSaver's folder.
+    const QHash<QString, QString> saver =
+        desktopEntry(root.filePath(QStringLiteral("share/applications/screensavers/tellorin.desktop")));
+    QCOMPARE(saver.value(QStringLiteral("Categories")), QStringLiteral("Screensaver;"));
+    QCOMPARE(QProcess::splitCommand(saver.value(QStringLiteral("Exec"))), (QStringList{hack.fileName(), "--root"}));
+    QCOMPARE(saver.value(QStringLiteral("TryExec")), program.fileName());
+
     // The manual page, as man finds it in the tree and with nothing for man to warn about.
     const QString manualPage = root.filePath(QStringLiteral("share/man/man6/Tellorin.6"));
     QVERIFY(QFileInfo::exists(manualPage));

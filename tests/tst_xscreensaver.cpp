@@ -1,3 +1,5 @@
+#include "harness/AnimatedScene.h"
+#include "harness/HackProcess.h"
 #include "harness/SaverProcess.h"
 #include "harness/XDisplay.h"
 #include "harness/XServer.h"
@@ -5,12 +7,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <algorithm>
 
 #include <cerrno>
 #include <sys/prctl.h>
@@ -23,8 +21,6 @@ const int kDaemonTimeoutMs = 30000;
 // within about a second and a half; the margin only catches one that hangs.
 const int kExitTimeoutMs = 10000;
 const QRect kHost(123, 77, 301, 187);
-// A scene shows its textures everywhere; a blank or frozen screen shows a handful of colours.
-const int kSceneColours = 50;
 
 const QString kProgramName = QStringLiteral("Tellorin");
 
@@ -52,78 +48,6 @@ int runClient(const QString &display, const QString &program, const QStringList 
     return client.exitCode();
 }
 
-// The process whose executable is program, or 0 while there is none.
-qint64 processRunning(const QString &program)
-{
-    const QString target = QFileInfo(program).canonicalFilePath();
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool isPid = false;
-        const qint64 pid = entry.toLongLong(&isPid);
-        if (isPid && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() == target)
-            return pid;
-    }
-    return 0;
-}
-
-// One variable of a running process's environment, empty if it has none.
-QString environmentValue(qint64 pid, const QByteArray &name)
-{
-    QFile file(QStringLiteral("/proc/%1/environ").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    for (const QByteArray &entry : file.readAll().split('\0')) {
-        if (entry.startsWith(name + '='))
-            return QString::fromLocal8Bit(entry.mid(name.size() + 1));
-    }
-    return QString();
-}
-
-int countColours(const QImage &image, const QRect &area)
-{
-    QSet<QRgb> colours;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            colours.insert(image.pixel(x, y));
-    return colours.size();
-}
-
-// The quarters of a rectangle: the scene must reach every one of them.
-QList<QRect> quartersOf(const QRect &area)
-{
-    const QSize quarter = area.size() / 2;
-    return {QRect(area.topLeft(), quarter),
-            QRect(area.topLeft() + QPoint(quarter.width(), 0), quarter),
-            QRect(area.topLeft() + QPoint(0, quarter.height()), quarter),
-            QRect(area.topLeft() + QPoint(quarter.width(), quarter.height()), quarter)};
-}
-
-// Waits for an animated scene over all of area: colours in every quarter, then pixels that
-// move. Each wait is on a state that stays once reached: a check that itself waited for motion
-// could pass and then fail on the wait macros' second look, on a program still slow to start.
-bool waitForScene(const XDisplay &display, const QRect &area, int timeoutMs)
-{
-    const QList<QRect> quarters = quartersOf(area);
-    QImage first;
-    const auto colouredEverywhere = [&] {
-        first = display.grabRoot();
-        return std::all_of(quarters.cbegin(), quarters.cend(),
-                           [&first](const QRect &quarter) { return countColours(first, quarter) >= kSceneColours; });
-    };
-    return QTest::qWaitFor(colouredEverywhere, timeoutMs)
-           && QTest::qWaitFor([&] { return XDisplay::changedPixels(first, display.grabRoot(), area) > 0; },
-                              timeoutMs);
-}
-
-// The window the program made inside host, once it is shown.
-XDisplay::WindowInfo embeddedWindow(const XDisplay &display, quintptr host)
-{
-    for (const XDisplay::WindowInfo &child : display.childrenOf(host)) {
-        if (child.viewable)
-            return child;
-    }
-    return XDisplay::WindowInfo();
-}
-
 // What the daemon reads from ~/.xscreensaver: the one hack is program, started only on
 // command (no idle timeout reached during a test, no lock, no fading, no splash).
 bool writeDaemonSettings(const QString &home, const QString &program)
@@ -147,14 +71,6 @@ bool writeDaemonSettings(const QString &home, const QString &program)
     return file.write(settings.toLocal8Bit()) > 0;
 }
 
-// Opens a folder to the unprivileged user the daemon runs as.
-void openToEveryone(const QString &path)
-{
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                    | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                                    | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
-}
-
 // The program in a folder of its own that the unprivileged user can write its settings to;
 // a copy, since the program keeps its settings beside the file it runs from.
 QString copyProgram(const QTemporaryDir &folder)
@@ -162,7 +78,7 @@ QString copyProgram(const QTemporaryDir &folder)
     const QString program = folder.filePath(kProgramName);
     if (!QFile::copy(QStringLiteral(TELLORIN_BINARY), program))
         return QString();
-    openToEveryone(folder.path());
+    SaverProcess::openToEveryone(folder.path());
     QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                        | QFileDevice::ReadGroup | QFileDevice::ExeGroup
                                        | QFileDevice::ReadOther | QFileDevice::ExeOther);
@@ -232,10 +148,10 @@ void TestXScreenSaver::embedsIntoHost()
     if (!hackWindow.isEmpty())
         saver.setEnvironmentValue(QStringLiteral("XSCREENSAVER_WINDOW"), writeId(hackWindow));
     QVERIFY2(saver.start(arguments), qPrintable(saver.errorString()));
-    QTRY_VERIFY2_WITH_TIMEOUT(embeddedWindow(display, host).id != 0, saver.standardError().constData(),
+    QTRY_VERIFY2_WITH_TIMEOUT(display.viewableChildOf(host).id != 0, saver.standardError().constData(),
                               kWindowTimeoutMs);
-    QCOMPARE(embeddedWindow(display, host).geometry, kHost);
-    QVERIFY(waitForScene(display, kHost, kWindowTimeoutMs));
+    QCOMPARE(display.viewableChildOf(host).geometry, kHost);
+    QVERIFY(AnimatedScene::waitFor(display, kHost, kWindowTimeoutMs));
 
     display.destroyWindow(host);
     QVERIFY(saver.waitForExit(kExitTimeoutMs));
@@ -261,7 +177,7 @@ void TestXScreenSaver::runsUnderDaemon()
     const QString program = copyProgram(programFolder);
     QVERIFY(!program.isEmpty());
     QVERIFY(writeDaemonSettings(home.path(), program));
-    openToEveryone(home.path());
+    SaverProcess::openToEveryone(home.path());
 
     QProcess daemon;
     QProcessEnvironment environment = environmentFor(server.display());
@@ -279,13 +195,15 @@ void TestXScreenSaver::runsUnderDaemon()
 
     QCOMPARE(runClient(server.display(), "xscreensaver-command", {"-activate"}), 0);
     qint64 hack = 0;
-    QTRY_VERIFY2_WITH_TIMEOUT((hack = processRunning(program)) != 0, daemon.readAll().constData(),
-                              kWindowTimeoutMs);
+    QString hackWindow;
+    QTRY_VERIFY2_WITH_TIMEOUT((hack = HackProcess::find(program)) != 0
+                                  && !(hackWindow = HackProcess::environmentValue(hack, "XSCREENSAVER_WINDOW")).isEmpty(),
+                              daemon.readAll().constData(), kWindowTimeoutMs);
     bool isId = false;
-    const quintptr daemonWindow = environmentValue(hack, "XSCREENSAVER_WINDOW").toULongLong(&isId, 16);
+    const quintptr daemonWindow = hackWindow.toULongLong(&isId, 16);
     QVERIFY(isId);
-    QTRY_COMPARE_WITH_TIMEOUT(embeddedWindow(display, daemonWindow).geometry, screen, kWindowTimeoutMs);
-    QVERIFY(waitForScene(display, screen, kWindowTimeoutMs));
+    QTRY_COMPARE_WITH_TIMEOUT(display.viewableChildOf(daemonWindow).geometry, screen, kWindowTimeoutMs);
+    QVERIFY(AnimatedScene::waitFor(display, screen, kWindowTimeoutMs));
 
     QCOMPARE(runClient(server.display(), "xscreensaver-command", {"-deactivate"}), 0);
     QElapsedTimer sinceDeactivation;

@@ -33,6 +33,16 @@ fonts-dejavu-core
 e2fsprogs
 util-linux
 man-db
+dpkg-dev
+file
+lintian
+desktop-file-utils
+mate-screensaver
+dbus-daemon
+dconf-service
+dconf-gsettings-backend
+libglib2.0-bin
+strace
 "
 # Debian's qtbase source unpacked and configured, Wine, the tools that read a Windows
 # program's imports and resources, and NSIS and unzip for the installer and the zip.

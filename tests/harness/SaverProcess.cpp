@@ -48,6 +48,13 @@ bool SaverProcess::setFolderImmutable(bool immutable)
         == 0;
 }
 
+void SaverProcess::openToEveryone(const QString &path)
+{
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                    | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                    | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+}
+
 void SaverProcess::setLauncher(const QString &program)
 {
     launcher = program;
@@ -74,11 +81,7 @@ bool SaverProcess::start(const QStringList &arguments)
                 << QStringLiteral("--clear-groups");
         // root's runtime folder is not nobody's; Qt falls back to one of its own.
         runEnvironment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-        QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                            | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                                            | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                                            | QFileDevice::ReadOther | QFileDevice::WriteOther
-                                            | QFileDevice::ExeOther);
+        openToEveryone(folder());
     }
     if (!launcher.isEmpty())
         command << launcher;

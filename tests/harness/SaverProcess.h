@@ -34,6 +34,8 @@ public:
     // Makes the program's folder immutable (chattr +i) or lifts that: not even root may then
     // add a file to it, as a user may not to a folder of the system. False if refused.
     bool setFolderImmutable(bool immutable);
+    // Opens a folder to every user (rwx for all), for a program run as an unprivileged user.
+    static void openToEveryone(const QString &path);
     // Runs the program through launcher (wine, for a Windows program); call before start().
     void setLauncher(const QString &launcher);
     // Runs the binary where it is instead of a copy, as an installer put it there: folder() and

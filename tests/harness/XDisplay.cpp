@@ -186,6 +186,15 @@ QList<XDisplay::WindowInfo> XDisplay::childrenOf(quintptr id) const
     return found;
 }
 
+XDisplay::WindowInfo XDisplay::viewableChildOf(quintptr id) const
+{
+    for (const WindowInfo &child : childrenOf(id)) {
+        if (child.viewable)
+            return child;
+    }
+    return WindowInfo();
+}
+
 void XDisplay::watchMappedWindows()
 {
     XSelectInput(connection, DefaultRootWindow(connection), SubstructureNotifyMask);

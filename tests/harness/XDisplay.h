@@ -70,6 +70,9 @@ public:
     WindowInfo windowInfo(quintptr id) const;
     // The direct children of a window, whoever made them: a preview lives inside its host.
     QList<WindowInfo> childrenOf(quintptr id) const;
+    // The first viewable one among them, as a program embedded in that window shows itself;
+    // id 0 while there is none.
+    WindowInfo viewableChildOf(quintptr id) const;
 
     // From now on, records every window that gets mapped as a child of the root.
     void watchMappedWindows();

@@ -1,0 +1,156 @@
+#include "harness/AnimatedScene.h"
+#include "harness/DebianPackage.h"
+#include "harness/HackProcess.h"
+#include "harness/SaverProcess.h"
+#include "harness/XDisplay.h"
+#include "harness/XServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const int kWindowTimeoutMs = 60000; // an llvmpipe context starting on a loaded two-core machine
+const int kDaemonTimeoutMs = 30000;
+// The daemon sends SIGTERM at once; the margin only catches a program that hangs.
+const int kExitTimeoutMs = 10000;
+const QString kProgram = QStringLiteral("/usr/bin/Tellorin");
+// The daemon's name for a theme: the folder of its entry and the entry's file name.
+const QString kTheme = QStringLiteral("screensavers-tellorin");
+
+// The unprivileged user the daemon and its clients run as, like a desktop's own session.
+QStringList asUser(const QString &program, const QStringList &arguments)
+{
+    return QStringList{"--pdeathsig", "KILL", "--reuid=nobody", "--regid=nogroup", "--clear-groups", program}
+           + arguments;
+}
+} // namespace
+
+// MATE's saver daemon, run by an ordinary user on a private X server and session bus with
+// Tellorin, installed from its Debian package, as its only theme and locking off: activated,
+// it runs Tellorin in its window; deactivated, it stops it, and Tellorin ends cleanly.
+class TestMateScreensaver : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void runsUnderDaemon();
+
+private:
+    // Runs a client of the session as the user to its end; its exit code, or -1.
+    int runClient(const QString &program, const QStringList &arguments);
+
+    DebianPackage package;
+    QProcessEnvironment session;
+};
+
+void TestMateScreensaver::initTestCase()
+{
+    QVERIFY2(package.build(), qPrintable(package.errorString()));
+    QVERIFY2(package.install(), qPrintable(package.errorString()));
+}
+
+void TestMateScreensaver::cleanupTestCase()
+{
+    QVERIFY2(package.purge(), qPrintable(package.errorString()));
+    const QStringList left = package.leftovers();
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left behind: ") + left.join(QStringLiteral(", "))));
+}
+
+int TestMateScreensaver::runClient(const QString &program, const QStringList &arguments)
+{
+    QProcess client;
+    client.setProcessEnvironment(session);
+    client.start(QStringLiteral("setpriv"), asUser(program, arguments));
+    if (!client.waitForFinished(kDaemonTimeoutMs) || client.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return client.exitCode();
+}
+
+void TestMateScreensaver::runsUnderDaemon()
+{
+    XServer server;
+    QVERIFY2(server.startOneScreen(), qPrintable(server.errorString()));
+    XDisplay display(server.display());
+    QVERIFY(display.isOpen());
+    const QRect screen(QPoint(0, 0), display.rootSize());
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    SaverProcess::openToEveryone(home.path());
+
+    // The bus starts dconf's service, which keeps the settings under the HOME the bus had.
+    session = QProcessEnvironment::systemEnvironment();
+    session.insert(QStringLiteral("DISPLAY"), server.display());
+    session.insert(QStringLiteral("HOME"), home.path());
+    session.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // The entry shows only on the desktops that run such themes.
+    session.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("MATE"));
+    session.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    session.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    session.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    QProcess bus;
+    bus.setProcessEnvironment(session);
+    bus.start(QStringLiteral("setpriv"), asUser(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"}));
+    QVERIFY(bus.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(bus.canReadLine(), kDaemonTimeoutMs);
+    session.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLocal8Bit(bus.readLine().trimmed()));
+
+    const QList<QStringList> settings{{"mode", "single"},
+                                      {"themes", QStringLiteral("['%1']").arg(kTheme)},
+                                      {"lock-enabled", "false"},
+                                      {"idle-activation-enabled", "false"}};
+    for (const QStringList &setting : settings)
+        QCOMPARE(runClient(QStringLiteral("gsettings"), QStringList{"set", "org.mate.screensaver"} + setting), 0);
+
+    // The daemon reaps the programs it starts; strace, watching it from outside, reports how
+    // each of them ended.
+    const QString exits = home.filePath(QStringLiteral("exits"));
+    QProcess daemon;
+    daemon.setProcessEnvironment(session);
+    daemon.setProcessChannelMode(QProcess::MergedChannels);
+    daemon.start(QStringLiteral("setpriv"),
+                 asUser(QStringLiteral("strace"), {"--seccomp-bpf", "-f", "-q", "-e", "trace=none", "-e", "signal=none",
+                                                   "-o", exits, "mate-screensaver", "--no-daemon", "--debug"}));
+    QVERIFY(daemon.waitForStarted());
+    QTRY_VERIFY2_WITH_TIMEOUT(runClient(QStringLiteral("mate-screensaver-command"), {"--query"}) == 0,
+                              daemon.readAll().constData(), kDaemonTimeoutMs);
+
+    QCOMPARE(runClient(QStringLiteral("mate-screensaver-command"), {"--activate"}), 0);
+    qint64 hack = 0;
+    QString hackWindow;
+    QTRY_VERIFY2_WITH_TIMEOUT((hack = HackProcess::find(kProgram)) != 0
+                                  && !(hackWindow = HackProcess::environmentValue(hack, "XSCREENSAVER_WINDOW")).isEmpty(),
+                              daemon.readAll().constData(), kWindowTimeoutMs);
+    bool isId = false;
+    const quintptr daemonWindow = hackWindow.toULongLong(&isId, 0);
+    QVERIFY(isId);
+    QTRY_COMPARE_WITH_TIMEOUT(display.viewableChildOf(daemonWindow).geometry, screen, kWindowTimeoutMs);
+    QVERIFY2(AnimatedScene::waitFor(display, screen, kWindowTimeoutMs), daemon.readAll().constData());
+
+    QCOMPARE(runClient(QStringLiteral("mate-screensaver-command"), {"--deactivate"}), 0);
+    const QRegularExpression ended(QStringLiteral("^%1 +\\+\\+\\+ (.*) \\+\\+\\+$").arg(hack),
+                                   QRegularExpression::MultilineOption);
+    QRegularExpressionMatch end;
+    const auto readEnd = [&] {
+        QFile file(exits);
+        return file.open(QIODevice::ReadOnly) && (end = ended.match(QString::fromLocal8Bit(file.readAll()))).hasMatch();
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(readEnd(), daemon.readAll().constData(), kExitTimeoutMs);
+    QCOMPARE(end.captured(1), QStringLiteral("exited with 0"));
+    QVERIFY(QFileInfo::exists(home.filePath(QStringLiteral(".config/Tellorin/Tellorin.ini"))));
+
+    QCOMPARE(runClient(QStringLiteral("mate-screensaver-command"), {"--exit"}), 0);
+    QVERIFY(daemon.waitForFinished(kDaemonTimeoutMs));
+    bus.terminate();
+    QVERIFY(bus.waitForFinished(kDaemonTimeoutMs));
+}
+
+QTEST_GUILESS_MAIN(TestMateScreensaver)
+#include "tst_matescreensaver.moc"
