@@ -34,14 +34,6 @@ bool writeSettings(const QString &path)
     return file.open(QIODevice::WriteOnly) && file.write(settings) == settings.size();
 }
 
-// The share of one core the program uses over the next milliseconds.
-double cpuShareOver(const SaverProcess &saver, int milliseconds)
-{
-    const double before = saver.cpuSeconds();
-    QTest::qWait(milliseconds);
-    return (saver.cpuSeconds() - before) * 1000.0 / milliseconds;
-}
-
 // Waits until more than a share of area differs from what shot showed there; the screen then,
 // or a null image.
 QImage waitForChange(const XDisplay &display, const QImage &shot, const QRect &area, int timeoutMs,
@@ -139,7 +131,7 @@ void TestUnseen::saverCoveredStandsStill()
     const QRect info = QtSolarLayout(screen.size()).info();
     QVERIFY(!waitForChange(*display, display->grabRoot(), screen, kWindowTimeoutMs).isNull());
 
-    const double drawing = cpuShareOver(saver, kMeasureMs);
+    const double drawing = saver.cpuShareOver(kMeasureMs);
     QVERIFY2(drawing > kLeastDrawingShare, qPrintable(share(drawing)));
 
     // Just after the featured body changed, most of its interval is still to run.
@@ -148,7 +140,7 @@ void TestUnseen::saverCoveredStandsStill()
     const quintptr cover = display->createHostWindow(screen.width(), screen.height());
     const QImage covered = display->grabRoot();
     QTest::qWait(kSettleMs);
-    const double unseen = cpuShareOver(saver, kMeasureMs);
+    const double unseen = saver.cpuShareOver(kMeasureMs);
     QVERIFY2(unseen < kMostUnseenShare, qPrintable(share(unseen) + " of a core under the cover, "
                                                    + share(drawing) + " before"));
     QTest::qWait(kFeaturedIntervalMs - kSettleMs - kMeasureMs + 1000);
@@ -173,13 +165,13 @@ void TestUnseen::dialogMinimisedStandsStill()
     const XDisplay::WindowInfo dialog = display->waitForSettledWindow(saver.pid(), kWindowTimeoutMs);
     QVERIFY2(dialog.id, saver.standardError().constData());
 
-    const double drawing = cpuShareOver(saver, kMeasureMs);
+    const double drawing = saver.cpuShareOver(kMeasureMs);
     QVERIFY2(drawing > kLeastDrawingShare / 4, qPrintable(share(drawing)));
 
     display->unmapWindow(dialog.id);
     const QImage hidden = display->grabRoot();
     QTest::qWait(kSettleMs);
-    const double unseen = cpuShareOver(saver, kMeasureMs);
+    const double unseen = saver.cpuShareOver(kMeasureMs);
     QVERIFY2(unseen < kMostUnseenShare, qPrintable(share(unseen) + " of a core minimised, "
                                                    + share(drawing) + " before"));
 

@@ -14,6 +14,13 @@ const int kExitTimeoutMs = 30000;
 const int kAliveMs = 3000;
 const int kMoveSpacingMs = 100; // a hand's pace
 const int kMovesTolerated = 11;
+const int kCoveredMs = 9000;
+const int kSettleMs = 2500; // the saver notices within a 400 ms poll; the rest is slack
+const int kMeasureMs = 4000;
+// Drawing takes a good part of a core; polling whether the window shows again, well under a
+// hundredth. The bounds leave room for a loaded machine on both sides.
+const double kLeastDrawingShare = 0.1;
+const double kMostUnseenShare = 0.03;
 
 enum InputKind { KeyInput, ButtonInput, MovesInput };
 } // namespace
@@ -29,6 +36,7 @@ private slots:
     void drawsTheSceneOnEveryScreen();
     void endsOnInput_data();
     void endsOnInput();
+    void standsStillWhileCovered();
 
 private:
     bool flagSays(const WinePrefix &wine, const QByteArray &value);
@@ -131,6 +139,43 @@ void TestWindowsSaver::endsOnInput()
     QCOMPARE(saved.value("Info").toString(), QStringLiteral("true"));
     QCOMPARE(saved.value("PlanetRandom").toString(), QStringLiteral("false"));
     QCOMPARE(saved.value("TimerCHange").toString(), QStringLiteral("3600000"));
+}
+
+// A window of another Windows program over the whole screen, above the saver's: the saver
+// draws nothing until it goes, then carries on. Windows tells no program that it is covered;
+// the saver works it out from the window stack, which Wine keeps as Windows does.
+void TestWindowsSaver::standsStillWhileCovered()
+{
+    WineSession session;
+    QVERIFY2(session.start(), qPrintable(session.errorString()));
+    XDisplay &display = *session.display;
+    const WinePrefix &wine = *session.wine;
+    const QRect screen = session.server.screens().first();
+
+    SaverProcess saver(session.server.display(), windowsProgram(QStringLiteral("Tellorin.scr")));
+    wine.prepare(saver);
+    QVERIFY(SceneCheck::featureTheEarth(saver.settingsPath()));
+    QVERIFY2(saver.start({"/s"}), qPrintable(saver.errorString()));
+    QVERIFY2(display.waitForWindows(saver.pid(), 1, kWindowTimeoutMs), saver.standardError().constData());
+    QTRY_VERIFY_WITH_TIMEOUT(SceneCheck::of(display.grabRoot(), screen).looksRight(), kSceneTimeoutMs);
+    const double drawing = saver.cpuShareOver(kMeasureMs);
+    QVERIFY2(drawing > kLeastDrawingShare, qPrintable(QString::number(drawing)));
+
+    QProcess cover;
+    wine.start(cover, windowsProgram(QStringLiteral("cover.exe")), {QString::number(kCoveredMs)});
+    QVERIFY(cover.waitForReadyRead(kWindowTimeoutMs));
+    QCOMPARE(cover.readLine().trimmed(), QByteArray("covered"));
+    QTest::qWait(kSettleMs);
+    const double unseen = saver.cpuShareOver(kMeasureMs);
+    QVERIFY2(unseen < kMostUnseenShare, qPrintable(QStringLiteral("%1 of a core under the cover, %2 before")
+                                                   .arg(unseen).arg(drawing)));
+
+    QVERIFY(cover.waitForFinished(kCoveredMs));
+    QCOMPARE(cover.exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(SceneCheck::of(display.grabRoot(), screen).looksRight(), kSceneTimeoutMs);
+    const QImage back = display.grabRoot();
+    QTRY_VERIFY_WITH_TIMEOUT(XDisplay::changedPixels(back, display.grabRoot(), screen) > 0, kSceneTimeoutMs);
+    QVERIFY(saver.isRunning());
 }
 
 QTEST_GUILESS_MAIN(TestWindowsSaver)

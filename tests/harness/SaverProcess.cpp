@@ -1,10 +1,11 @@
 #include "harness/SaverProcess.h"
 
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
+
+#include <unistd.h>
 
 namespace {
 const int kStartTimeoutMs = 10000;
@@ -100,6 +101,13 @@ bool SaverProcess::start(const QStringList &arguments)
 }
 
 qint64 SaverProcess::pid() const { return process.processId(); }
+
+double SaverProcess::cpuShareOver(int milliseconds) const
+{
+    const double before = cpuSeconds();
+    QTest::qWait(milliseconds);
+    return (cpuSeconds() - before) * 1000.0 / milliseconds;
+}
 
 double SaverProcess::cpuSeconds() const
 {

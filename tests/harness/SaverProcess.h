@@ -50,6 +50,8 @@ public:
     // The processor time the program has used so far, all its threads, user and system, as the
     // kernel counts it (/proc/<pid>/stat); -1 once it has ended.
     double cpuSeconds() const;
+    // The share of one core the program uses over the next milliseconds, waited for here.
+    double cpuShareOver(int milliseconds) const;
     QString folder() const;       // where the program and its settings file live
     QString programPath() const;  // the copy that runs, named as the binary is
     QString settingsPath() const; // Tellorin.ini beside the program (it may not exist)
