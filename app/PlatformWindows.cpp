@@ -75,10 +75,15 @@ bool PlatformWindows::isWindowVisible(std::uintptr_t host)
 
 // Whether window, stacked above another, hides what lies under it. Windows keeps windows that
 // are shown but not drawn (cloaked ones: apps of another virtual desktop, suspended store apps),
-// and a layered or click-through window may let what is under it show.
+// and a layered or click-through window may let what is under it show. This program's own
+// windows do not hide one another as it lays them out (one a screen, the close-up inside its
+// view); leaving them out also keeps a window that is still on its way to its screen from
+// counting as hidden by its neighbour.
 bool PlatformWindows::covers(HWND window)
 {
-    if (!IsWindowVisible(window) || IsIconic(window))
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == GetCurrentProcessId() || !IsWindowVisible(window) || IsIconic(window))
         return false;
     BOOL cloaked = FALSE;
     if (SUCCEEDED(DwmGetWindowAttribute(window, DWMWA_CLOAKED, &cloaked, sizeof cloaked)) && cloaked)
@@ -98,7 +103,7 @@ bool PlatformWindows::covers(HWND window)
 
 // Windows tells no window whether it is covered: the answer is worked out from the windows
 // themselves. The window's rectangle on the screen, clipped by its ancestors' client areas, less
-// the windows stacked above it and above each ancestor.
+// the windows of other programs stacked above it and above each ancestor.
 bool PlatformWindows::isWindowSeen(std::uintptr_t handle)
 {
     const HWND window = toWindow(handle);
@@ -108,11 +113,8 @@ bool PlatformWindows::isWindowSeen(std::uintptr_t handle)
     if (!GetWindowRect(window, &rect))
         return false;
     const HRGN seen = CreateRectRgnIndirect(&rect);
-    const RECT screen = {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
-                         GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
-                         GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-    const HRGN part = CreateRectRgnIndirect(&screen);
-    int kind = CombineRgn(seen, seen, part, RGN_AND);
+    const HRGN part = CreateRectRgn(0, 0, 0, 0);
+    int kind = GetRgnBox(seen, &rect);
     for (HWND level = window; level && kind != NULLREGION && kind != ERROR;) {
         for (HWND above = GetWindow(level, GW_HWNDPREV); above && kind != NULLREGION;
              above = GetWindow(above, GW_HWNDPREV)) {
