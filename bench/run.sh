@@ -101,6 +101,18 @@ start_two_screens() {
         -screen 1920x1080 -origin 1920,0 -screen 1280x1024
 }
 
+# The tables that bench/$1 makes of the raw lines, then the lines themselves under the caption $2.
+tables_and_lines() {
+    echo
+    awk -f "$source_dir/bench/$1" "$raw"
+    echo
+    echo "$2"
+    echo
+    echo '```'
+    cat "$raw"
+    echo '```'
+}
+
 # One line of memory figures in MB for process $1: key=value words, as the comparison's lines.
 memory_line() {
     awk '/^VmRSS:/ {rss = $2} /^RssAnon:/ {anon = $2} /^RssFile:/ {file = $2} /^RssShmem:/ {shmem = $2}
@@ -138,14 +150,7 @@ soak() {
         echo "Made by \`bench/run.sh soak $soak_minutes\` from $started at commit \`$commit\`: one"
         echo "\`Tellorin /s\` at 800x600 on a private Xvfb, at its default settings, its memory read from"
         echo "/proc once a minute. MB; growth per hour from minute 10 to the end."
-        echo
-        awk -f "$source_dir/bench/soak.awk" "$raw"
-        echo
-        echo "Every minute:"
-        echo
-        echo '```'
-        cat "$raw"
-        echo '```'
+        tables_and_lines soak.awk "Every minute:"
     } >"$output"
     echo "bench: results in $output"
 }
@@ -252,13 +257,6 @@ commit=$(git -C "$source_dir" describe --always --dirty 2>/dev/null || echo unkn
     echo "view, a window of its own; two screens 10 s after 5 s, counting the frames of both windows;"
     echo "covered for 30 s, from 2 s after another window went over the whole screen)."
     echo "Medians, min-max in brackets."
-    echo
-    awk -f "$source_dir/bench/summary.awk" "$raw"
-    echo
-    echo "Every run, with the 1-minute load average when it ended:"
-    echo
-    echo '```'
-    cat "$raw"
-    echo '```'
+    tables_and_lines summary.awk "Every run, with the 1-minute load average when it ended:"
 } >"$output"
 echo "bench: results in $output"
