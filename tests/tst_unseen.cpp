@@ -1,4 +1,5 @@
 #include "harness/SaverProcess.h"
+#include "harness/UnseenBounds.h"
 #include "harness/XDisplay.h"
 #include "harness/XServer.h"
 #include "views/QtSolarLayout.h"
@@ -7,17 +8,11 @@
 #include <QtTest>
 
 namespace {
+using namespace UnseenBounds;
 const int kWindowTimeoutMs = 60000; // two llvmpipe contexts starting on a loaded two-core machine
 const int kFrameTimeoutMs = 10000;
-const int kSettleMs = 2500;         // a view notices within one 400 ms poll; the rest is slack
-const int kMeasureMs = 4000;
 const int kFeaturedIntervalMs = 8000;
 const int kPollMs = 20;
-// Drawing takes a good part of a core (about half at 1920x1080 on this machine's software
-// OpenGL); polling whether the window shows again, well under a hundredth. The bounds leave
-// room for a loaded machine on both sides.
-const double kLeastDrawingShare = 0.1;
-const double kMostUnseenShare = 0.03;
 // Pixels of the information panel's text: another body's name and data change thousands (5368
 // from the Earth to Mars), the sky moving behind the translucent panel about a hundred at the
 // letters' edges.

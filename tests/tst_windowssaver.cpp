@@ -1,5 +1,6 @@
 #include "harness/SaverProcess.h"
 #include "harness/SceneCheck.h"
+#include "harness/UnseenBounds.h"
 #include "harness/WineSession.h"
 
 #include <QSettings>
@@ -8,6 +9,7 @@
 #include <X11/keysym.h>
 
 namespace {
+using namespace UnseenBounds;
 const int kWindowTimeoutMs = 90000; // Wine's start and llvmpipe's contexts on a loaded two-core machine
 const int kSceneTimeoutMs = 60000;
 const int kExitTimeoutMs = 30000;
@@ -15,12 +17,6 @@ const int kAliveMs = 3000;
 const int kMoveSpacingMs = 100; // a hand's pace
 const int kMovesTolerated = 11;
 const int kCoveredMs = 9000;
-const int kSettleMs = 2500; // the saver notices within a 400 ms poll; the rest is slack
-const int kMeasureMs = 4000;
-// Drawing takes a good part of a core; polling whether the window shows again, well under a
-// hundredth. The bounds leave room for a loaded machine on both sides.
-const double kLeastDrawingShare = 0.1;
-const double kMostUnseenShare = 0.03;
 
 enum InputKind { KeyInput, ButtonInput, MovesInput };
 } // namespace
