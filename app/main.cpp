@@ -15,7 +15,27 @@
 #include <QVector>
 #include <cstdio>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
+
+// glibc raises its threshold for mapping a block by itself to the size of the largest mapped
+// block freed, and the textures' decoded images (megabytes each, freed once uploaded) raise it
+// to 32 MB: from then on blocks of megabytes are carved from the heap between small long-lived
+// ones. Through the night the heap grew in steps of one or two megabytes that it never gave
+// back, while the memory in use stayed flat. Fixed thresholds keep every block of a megabyte
+// or more mapped and unmapped whole; the renderer's half-megabyte blocks, several a frame, stay
+// in the heap, which keeps up to 8 MB free at its top instead of giving it back and faulting it
+// in again.
+void keepHeapCompact()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
+#endif
+}
 
 // One window per screen, each at its screen's full geometry (task bars included). Shown, each
 // is activated and raised: a window that held the focus before would otherwise keep the keys.
@@ -99,6 +119,7 @@ int inform(int argc, char *argv[], LaunchMode::Kind kind)
 
 int main(int argc, char *argv[])
 {
+    keepHeapCompact();
     Q_INIT_RESOURCE(textures);
     const LaunchMode mode = LaunchMode::fromArguments(commandLine(argc, argv),
                                                       qEnvironmentVariable("XSCREENSAVER_WINDOW"));
