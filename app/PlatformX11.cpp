@@ -1,7 +1,11 @@
 #include "app/Platform.h"
 
+#include "app/DisplayPowerTimeouts.h"
+
 #include <QGuiApplication>
+#include <QPointer>
 #include <QRegion>
+#include <QTimer>
 #include <QWindow>
 #include <QX11Info>
 
@@ -28,9 +32,22 @@ private:
     static bool readTree(Display *connection, Window window, Window &parent, QVector<Window> &children);
     static QRegion uncovered(QRegion seen, Window window, const QVector<Window> &siblings);
     static void endServerBlanking(Display *connection);
+    static bool hasDpms(Display *connection);
+    static void followPowerTimeouts();
 
     bool bSaverRunning = false;
+    // Owned by the application, so that it goes with it even when the saver never says it ends.
+    QPointer<QTimer> pPowerTimer;
 };
+
+static_assert(DisplayPowerTimeouts::Off == DPMSModeOff && DisplayPowerTimeouts::Suspend == DPMSModeSuspend
+                  && DisplayPowerTimeouts::Standby == DPMSModeStandby && DisplayPowerTimeouts::On == DPMSModeOn,
+              "the power levels carry DPMS's numbers");
+
+namespace {
+// The server itself looks at its DPMS timeouts about once a second.
+const int kPowerTimeoutCheckMs = 1000;
+} // namespace
 
 Platform &Platform::instance()
 {
@@ -50,9 +67,10 @@ bool PlatformX11::readAttributes(std::uintptr_t window, XWindowAttributes &attri
     return connection && XGetWindowAttributes(connection, Window(window), &attributes) != 0;
 }
 
-// The server keeps its own blanking (and DPMS) off while a client holds it suspended, and
-// lifts the suspension itself when that client disconnects. Suspensions are counted per
-// client, so the flag is sent only when it changes.
+// The server keeps its own blanking off while a client holds it suspended, and lifts the
+// suspension itself when that client disconnects. Suspensions are counted per client, so the
+// flag is sent only when it changes. A suspension stops the server's DPMS timers as well: the
+// saver keeps to them itself, or the monitor would stay on all night.
 void PlatformX11::setSaverRunning(bool running)
 {
     Display *connection = display();
@@ -66,6 +84,12 @@ void PlatformX11::setSaverRunning(bool running)
         endServerBlanking(connection);
     XFlush(connection);
     bSaverRunning = running;
+    delete pPowerTimer;
+    if (running && hasDpms(connection)) {
+        pPowerTimer = new QTimer(QCoreApplication::instance());
+        QObject::connect(pPowerTimer, &QTimer::timeout, &PlatformX11::followPowerTimeouts);
+        pPowerTimer->start(kPowerTimeoutCheckMs);
+    }
 }
 
 // A suspension does not end blanking that has already begun: started after the server's own
@@ -176,14 +200,44 @@ bool PlatformX11::isWindowSeen(std::uintptr_t window)
     return true;
 }
 
-// DPMS is the server's record of the monitor's power. A server without it (a virtual one, or a
-// monitor that cannot say) and one with it switched off keep the monitor on.
+// A server without DPMS is a virtual one, or drives a monitor that cannot say.
+bool PlatformX11::hasDpms(Display *connection)
+{
+    int eventBase = 0;
+    int errorBase = 0;
+    return connection && DPMSQueryExtension(connection, &eventBase, &errorBase) && DPMSCapable(connection);
+}
+
+// Powers the monitor down as the server would once the user has been idle for its timeouts.
+// Input wakes the monitor as ever: the server powers it up itself, and the idle time restarts.
+void PlatformX11::followPowerTimeouts()
+{
+    Display *connection = display();
+    CARD16 level = DPMSModeOn;
+    BOOL enabled = False;
+    CARD16 standby = 0;
+    CARD16 suspend = 0;
+    CARD16 off = 0;
+    if (!hasDpms(connection) || !DPMSInfo(connection, &level, &enabled) || !enabled
+        || !DPMSGetTimeouts(connection, &standby, &suspend, &off))
+        return;
+    XScreenSaverInfo *info = XScreenSaverAllocInfo();
+    if (info && XScreenSaverQueryInfo(connection, DefaultRootWindow(connection), info)) {
+        const DisplayPowerTimeouts::Level due = DisplayPowerTimeouts(standby, suspend, off).levelAfter(info->idle / 1000);
+        if (due > level) {
+            DPMSForceLevel(connection, CARD16(due));
+            XFlush(connection);
+        }
+    }
+    XFree(info);
+}
+
+// DPMS is the server's record of the monitor's power. A server without it and one with it
+// switched off keep the monitor on.
 bool PlatformX11::isDisplayPowered()
 {
     Display *connection = display();
-    int eventBase = 0;
-    int errorBase = 0;
-    if (!connection || !DPMSQueryExtension(connection, &eventBase, &errorBase) || !DPMSCapable(connection))
+    if (!hasDpms(connection))
         return true;
     CARD16 level = DPMSModeOn;
     BOOL enabled = False;

@@ -1,3 +1,4 @@
+#include "app/DisplayPowerTimeouts.h"
 #include "app/Platform.h"
 
 #include "harness/GuiTestMain.h"
@@ -53,6 +54,8 @@ private slots:
     void seesAnEmbeddedWindowThroughItsHost_data();
     void seesAnEmbeddedWindowThroughItsHost();
     void displayWithoutPowerManagementIsPowered();
+    void powerLevelDueAfterIdleTime_data();
+    void powerLevelDueAfterIdleTime();
 
 private:
     QScopedPointer<XDisplay> display;
@@ -265,6 +268,38 @@ void TestPlatform::displayWithoutPowerManagementIsPowered()
     int errorBase = 0;
     QVERIFY(!DPMSQueryExtension(QX11Info::display(), &eventBase, &errorBase));
     QVERIFY(Platform::instance().isDisplayPowered());
+}
+
+// While the saver holds the server's timers, it powers the monitor down by these answers.
+void TestPlatform::powerLevelDueAfterIdleTime_data()
+{
+    QTest::addColumn<uint>("standby");
+    QTest::addColumn<uint>("suspend");
+    QTest::addColumn<uint>("off");
+    QTest::addColumn<qulonglong>("idle");
+    QTest::addColumn<int>("due");
+
+    using T = DisplayPowerTimeouts;
+    // Xorg's defaults: all three at ten minutes.
+    QTest::newRow("defaults, a second short") << 600u << 600u << 600u << 599ull << int(T::On);
+    QTest::newRow("defaults, reached") << 600u << 600u << 600u << 600ull << int(T::Off);
+    QTest::newRow("in steps, standby") << 300u << 600u << 900u << 450ull << int(T::Standby);
+    QTest::newRow("in steps, suspend") << 300u << 600u << 900u << 899ull << int(T::Suspend);
+    QTest::newRow("in steps, off") << 300u << 600u << 900u << 86400ull << int(T::Off);
+    QTest::newRow("unused levels skipped") << 0u << 0u << 120u << 119ull << int(T::On);
+    QTest::newRow("only off used") << 0u << 0u << 120u << 120ull << int(T::Off);
+    QTest::newRow("out of order: off first") << 900u << 600u << 300u << 300ull << int(T::Off);
+    QTest::newRow("no level used") << 0u << 0u << 0u << 86400ull << int(T::On);
+}
+
+void TestPlatform::powerLevelDueAfterIdleTime()
+{
+    QFETCH(uint, standby);
+    QFETCH(uint, suspend);
+    QFETCH(uint, off);
+    QFETCH(qulonglong, idle);
+    QFETCH(int, due);
+    QCOMPARE(int(DisplayPowerTimeouts(standby, suspend, off).levelAfter(idle)), due);
 }
 
 TELLORIN_GUI_TEST_MAIN(TestPlatform)
