@@ -4,7 +4,7 @@
  *
  *     frame-meter [-w warmup-seconds] [-m measure-seconds] [-t start-timeout-seconds]
  *                 [-a least-share-of-the-screen-in-a-frame] [-c cover-settle-seconds]
- *                 -- program [argument...]
+ *                 [-o open-seconds] [-s slice-seconds] -- program [argument...]
  *
  * Frames are counted as the X server reports them: every drawing request that changes the
  * screen produces a Damage report on the root window (reports include all inferior windows),
@@ -39,6 +39,15 @@
  * frame-meter's own covers the whole screen (override-redirect, raised over everything), the
  * measuring starts the given seconds later and, once it is over, the cover goes away and the
  * line ends with uncover_ms, the time from then to the program's next frame on screen.
+ *
+ * With -o, the measuring window opens that many seconds after the program started instead of
+ * after the warm-up (once the first frame has come): a program that does something on a
+ * schedule of its own is then measured in step with it. With -s, the window is cut into slices of
+ * that many seconds, and each slice gets a line of its own as it closes, before the line of the
+ * whole window:
+ *
+ *     slice=... fps=... cpu_per_s=... cpu_ms_per_frame=... frames=... seconds=...
+ *
  * Exit status 0 on success, 1 if the program ended early or showed no frame in time, 2 on
  * wrong usage or without a display. Interrupted (SIGINT, SIGTERM, SIGHUP), it ends the program
  * first, so that no measured program outlives a cancelled benchmark.
@@ -76,6 +85,8 @@ struct Options
     double startTimeout;
     double frameShare; /* of the screen's area, that a drawing request must cover to be a frame */
     double coverSettle; /* below 0: measure uncovered */
+    double openAt;      /* below 0: the window opens after the warm-up */
+    double slice;       /* 0: the window is not cut into slices */
     char **command;
 };
 
@@ -126,7 +137,8 @@ static double now(void)
 static int usage(void)
 {
     fprintf(stderr, "usage: frame-meter [-w warmup-s] [-m measure-s] [-t start-timeout-s] "
-                    "[-a least-share-of-the-screen] [-c cover-settle-s] -- program [argument...]\n");
+                    "[-a least-share-of-the-screen] [-c cover-settle-s] [-o open-s] [-s slice-s] "
+                    "-- program [argument...]\n");
     return 2;
 }
 
@@ -137,6 +149,8 @@ static int parseOptions(int argc, char **argv, struct Options *options)
     options->startTimeout = 60.0;
     options->frameShare = 0.25;
     options->coverSettle = -1.0;
+    options->openAt = -1.0;
+    options->slice = 0.0;
     options->command = NULL;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--") == 0) {
@@ -155,6 +169,10 @@ static int parseOptions(int argc, char **argv, struct Options *options)
             options->frameShare = atof(argv[++i]);
         else if (strcmp(argv[i], "-c") == 0)
             options->coverSettle = atof(argv[++i]);
+        else if (strcmp(argv[i], "-o") == 0)
+            options->openAt = atof(argv[++i]);
+        else if (strcmp(argv[i], "-s") == 0)
+            options->slice = atof(argv[++i]);
         else
             return 0;
     }
@@ -381,6 +399,11 @@ struct Run
     Window cover;
     double nextRssSample;
     long frames; /* counted while the window was open */
+    int slice;   /* the slice now open, from 1, with -s */
+    double sliceStart;
+    double sliceEnd;
+    long sliceFrames; /* frames when it opened */
+    struct Sample atSliceStart;
     struct Sample atStart;
     struct Sample atEnd;
     struct Sample latest;
@@ -412,6 +435,32 @@ static const char *openWindow(struct Run *run, const struct Options *options, do
     run->windowEnd = t + options->measure;
     run->nextRssSample = t;
     run->frames = 0;
+    run->slice = 1;
+    run->sliceStart = t;
+    run->sliceEnd = t + options->slice;
+    run->sliceFrames = 0;
+    run->atSliceStart = run->atStart;
+    return NULL;
+}
+
+/* The slice's line, and the next slice opens. Slices keep to the window's clock, so that the
+ * last closes with the window. */
+static const char *closeSlice(struct Run *run, const struct Options *options, double t)
+{
+    struct Sample atEnd;
+    if (!readSample(run->pid, &atEnd))
+        return "cannot read the program's /proc entries";
+    const double seconds = t - run->sliceStart;
+    const double cpu = atEnd.cpuSeconds - run->atSliceStart.cpuSeconds;
+    const long frames = run->frames - run->sliceFrames;
+    printf("slice=%d fps=%.2f cpu_per_s=%.3f cpu_ms_per_frame=%.1f frames=%ld seconds=%.2f\n", run->slice,
+           (double)frames / seconds, cpu / seconds, frames ? cpu * 1000.0 / (double)frames : 0.0, frames,
+           seconds);
+    ++run->slice;
+    run->sliceStart = t;
+    run->sliceEnd += options->slice;
+    run->sliceFrames = run->frames;
+    run->atSliceStart = atEnd;
     return NULL;
 }
 
@@ -475,7 +524,9 @@ static const char *watch(struct Run *run, struct Screen *screen, int damageEvent
             return "no frame on screen after the cover went away";
         if (hasEnded(run->pid))
             return "the program ended before the measurement did";
-        const int warm = run->first >= 0.0 && t >= run->first + options->warmup;
+        const int warm = run->first >= 0.0
+                         && (options->openAt >= 0.0 ? t >= run->start + options->openAt
+                                                    : t >= run->first + options->warmup);
         if (warm && covering && run->covered < 0.0) {
             run->cover = raiseCover(screen);
             run->covered = t;
@@ -488,6 +539,11 @@ static const char *watch(struct Run *run, struct Screen *screen, int damageEvent
         }
         if (run->windowStart >= 0.0 && run->closed < 0.0) {
             sampleRss(run, t);
+            if (options->slice > 0.0 && (t >= run->sliceEnd || t >= run->windowEnd)) {
+                const char *failure = closeSlice(run, options, t);
+                if (failure)
+                    return failure;
+            }
             if (t >= run->windowEnd) {
                 const char *failure = closeWindow(run, screen, t);
                 if (failure || !covering)

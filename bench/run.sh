@@ -6,8 +6,12 @@
 #
 # Builds Release into build-release/ (or $TELLORIN_BUILD_DIR), then, on a private Xvfb at
 # 1920x1080 and again at 640x480, runs in turn, round by round (ABBA order, so that a change in
-# the machine's load hits both alike), the real `Tellorin /s` from a fresh folder at its
-# defaults and `glplanet -root --mode globe`: glplanet's default mode alternates its textured
+# the machine's load hits both alike), the real `Tellorin /s` from a fresh folder and
+# `glplanet -root --mode globe`. Tellorin's cost depends on the featured body, so every Tellorin
+# run has a settings file of the benchmark's own that features the bodies in turn, from the Earth,
+# at the default interval of 10 s; at both sizes it is measured over one whole cycle of the nine
+# after the first interval (the opening swing), each body in a slice of its own, which gives
+# the figures per body. glplanet's default mode alternates its textured
 # globe with flat maps that cost a third as much a frame, so that its figures would depend on
 # which it happened to show; the globe is the scene that compares with ours. Then the settings
 # dialog (no argument) for its time to an animated preview, `Tellorin /s` on two screens
@@ -15,7 +19,8 @@
 # while another window covers the whole screen, with the time from uncovering it to the next
 # frame. bench/frame-meter.c says what is measured and how.
 #
-# BENCH_ROUNDS (3), BENCH_WARMUP (5 s) and BENCH_MEASURE (15 s) change the rounds and times;
+# BENCH_ROUNDS (3), BENCH_WARMUP (5 s) and BENCH_MEASURE (15 s) change the rounds and times
+# (the cycle's times are the interval's, BENCH_INTERVAL, 10 s);
 # BENCH_OUTPUT another file for the table. Nothing here is a pass or fail: the figures depend on
 # the machine and on whatever else runs on it, which is why the load average goes with each run.
 #
@@ -157,29 +162,49 @@ soak() {
 
 # A frame covers at least this share of the screen (see bench/frame-meter.c); the dialog is smaller.
 frame_share=0.25
-cover=""
+meter_options=""
 raw="$work/raw.txt"
 : >"$raw"
 
 # One measured run: set-up label, program label, round, warm-up and measuring seconds, then the
-# command. A fresh Tellorin folder each time: the program keeps its settings beside itself.
+# command; frame-meter's lines (slices first, the whole window last) each get the labels.
 run() {
     setup=$1 program=$2 round=$3 settle=$4 span=$5
     shift 5
-    if ! line=$(DISPLAY=$display "$meter" -w "$settle" -m "$span" -a "$frame_share" $cover -- "$@" 2>>"$work/errors.log"); then
-        line="failed"
+    if ! lines=$(DISPLAY=$display "$meter" -w "$settle" -m "$span" -a "$frame_share" $meter_options -- "$@" 2>>"$work/errors.log"); then
+        lines="failed"
         echo "bench: $program on $setup, round $round: failed" >&2
     fi
     load=$(cut -d' ' -f1 /proc/loadavg)
-    echo "setup=$setup program=$program round=$round load=$load $line" | tee -a "$raw"
+    printf '%s\n' "$lines" | while IFS= read -r line; do
+        echo "setup=$setup program=$program round=$round load=$load $line"
+    done | tee -a "$raw"
 }
 
+# The featured bodies in turn from the Earth (Mars, Jupiter, ... Venus, the Earth again), one
+# every $interval seconds.
+interval=${BENCH_INTERVAL:-10}
+bench_settings() {
+    printf '[General]\nPlanetRandom=false\nTimerCHange=%d\n' $((interval * 1000)) >"$1/Tellorin.ini"
+}
+
+# A fresh Tellorin folder each time: the program keeps its settings beside itself.
 run_tellorin() {
     setup=$1 round=$2 settle=$3 span=$4
     shift 4
     folder=$(mktemp -d "$work/tellorin.XXXXXX")
     cp "$binary" "$folder/"
+    bench_settings "$folder"
     run "$setup" Tellorin "$round" "$settle" "$span" "$folder/Tellorin" "$@"
+}
+
+# One cycle of the nine bodies, a slice each, from the end of the first interval. The featured
+# body changes a moment after the start (once the window is built, about half a second here):
+# the slices start half a second late to match, so that each holds one body.
+run_tellorin_cycle() {
+    meter_options="-o $interval.5 -s $interval"
+    run_tellorin "$1" "$2" 0 $((9 * interval)) /s
+    meter_options=""
 }
 
 run_glplanet() {
@@ -202,11 +227,11 @@ for size in 1920x1080 640x480; do
     round=1
     while [ "$round" -le "$rounds" ]; do
         if [ $((round % 2)) -eq 1 ]; then
-            run_tellorin "$size" "$round" "$warmup" "$measure" /s
+            run_tellorin_cycle "$size" "$round"
             run_glplanet "$size" "$round"
         else
             run_glplanet "$size" "$round"
-            run_tellorin "$size" "$round" "$warmup" "$measure" /s
+            run_tellorin_cycle "$size" "$round"
         fi
         round=$((round + 1))
     done
@@ -234,14 +259,14 @@ stop_servers
 
 # Covered 2 s after the warm-up, measured for 30 s, then uncovered.
 start_one_screen 1920x1080
-cover="-c 2"
+meter_options="-c 2"
 round=1
 while [ "$round" -le "$rounds" ]; do
     run_tellorin covered "$round" "$warmup" 30 /s
     round=$((round + 1))
 done
 stop_servers
-cover=""
+meter_options=""
 
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 commit=$(git -C "$source_dir" describe --always --dirty 2>/dev/null || echo unknown)
@@ -252,7 +277,9 @@ commit=$(git -C "$source_dir" describe --always --dirty 2>/dev/null || echo unkn
     echo "Made by \`bench/run.sh\` on $started at commit \`$commit\`: $(nproc) cores,"
     echo "$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1), ${renderer:-unknown renderer};"
     echo "load average $load_before before and $load_after after (1, 5, 15 minutes)."
-    echo "Rounds: $rounds of each; measured for ${measure} s after ${warmup} s from the first frame"
+    echo "Rounds: $rounds of each. \`Tellorin /s\` alone: one cycle of the nine featured bodies in turn"
+    echo "from the Earth, $((9 * interval)) s from $interval.5 s after the start, a slice of $interval s a body; glplanet"
+    echo "measured for ${measure} s after ${warmup} s from the first frame"
     echo "(the dialog 5 s after 2 s, counting the frames of its preview and of the preview's close-up"
     echo "view, a window of its own; two screens 10 s after 5 s, counting the frames of both windows;"
     echo "covered for 30 s, from 2 s after another window went over the whole screen)."

@@ -1,5 +1,6 @@
 # Turns the lines of bench/run.sh (key=value words, one run a line) into Markdown tables of
-# medians with min-max, and the ratios Tellorin/glplanet of the medians.
+# medians with min-max, and the ratios Tellorin/glplanet of the medians. A run cut into slices
+# has a line for each slice (slice=k) before its own: the k-th featured body of the cycle.
 
 function value(key,    i, pair) {
     for (i = 1; i <= NF; ++i) {
@@ -54,6 +55,15 @@ function failures(group) {
     return failed[group] ? sprintf(", %d failed", failed[group]) : ""
 }
 
+# Set-up, then slice k, for the bodies' table.
+value("slice") != "" {
+    group = value("setup") SUBSEP "slice" value("slice")
+    n = ++count[group]
+    values[group, "fps", n] = value("fps")
+    values[group, "cpu_ms_per_frame", n] = value("cpu_ms_per_frame")
+    next
+}
+
 {
     group = value("setup") SUBSEP value("program")
     if (value("fps") == "") {
@@ -84,6 +94,24 @@ END {
         printf "| %s | Tellorin/glplanet | %s | %s | %s | %s | %s | %s |\n", setup,
                ratio(setup, "fps"), ratio(setup, "cpu_per_s"), ratio(setup, "cpu_ms_per_frame"),
                ratio(setup, "rss_mb"), ratio(setup, "peak_mb"), ratio(setup, "first_ms")
+    }
+
+    # In turn from the Earth: the slices start with the body after it.
+    split("Mars Jupiter Saturn Uranus Neptune Pluto Mercury Venus Earth", bodies, " ")
+    print ""
+    print "| featured body | 1920x1080 CPU ms/frame | against glplanet's | frames/s | 640x480 CPU ms/frame | against glplanet's | frames/s |"
+    print "|---|---|---|---|---|---|---|"
+    for (b = 1; b <= 9; ++b) {
+        printf "| %s", bodies[b]
+        for (s = 1; s <= 2; ++s) {
+            group = setups[s] SUBSEP "slice" b
+            ours = median(group, "cpu_ms_per_frame")
+            theirs = median(setups[s] SUBSEP "glplanet", "cpu_ms_per_frame")
+            printf " | %s | %s | %s", cell(group, "cpu_ms_per_frame", "%.0f"),
+                   ours != "" && theirs != "" && theirs != 0 ? sprintf("%.2f", ours / theirs) : "-",
+                   cell(group, "fps", "%.1f")
+        }
+        print " |"
     }
 
     print ""
