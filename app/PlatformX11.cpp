@@ -218,7 +218,8 @@ void PlatformX11::followPowerTimeouts()
     CARD16 standby = 0;
     CARD16 suspend = 0;
     CARD16 off = 0;
-    if (!hasDpms(connection) || !DPMSInfo(connection, &level, &enabled) || !enabled
+    // The timer runs only on a server found to have DPMS when the saver started.
+    if (!connection || !DPMSInfo(connection, &level, &enabled) || !enabled
         || !DPMSGetTimeouts(connection, &standby, &suspend, &off))
         return;
     XScreenSaverInfo *info = XScreenSaverAllocInfo();
