@@ -182,10 +182,13 @@ run() {
 }
 
 # The featured bodies in turn from the Earth (Mars, Jupiter, ... Venus, the Earth again), one
-# every $interval seconds.
+# every $interval seconds. Every other flag is written out at its default: a flag that a
+# settings file leaves out reads as off, and the scene would lose its panels, its orbits and
+# its close-up view.
 interval=${BENCH_INTERVAL:-10}
 bench_settings() {
-    printf '[General]\nPlanetRandom=false\nTimerCHange=%d\n' $((interval * 1000)) >"$1/Tellorin.ini"
+    printf '[General]\nInfo=true\nPlanet=true\nPlanetOrbit=true\nPlanetRandom=false\nTime=true\nTitle=true\nTimerCHange=%d\n' \
+        $((interval * 1000)) >"$1/Tellorin.ini"
 }
 
 # A fresh Tellorin folder each time: the program keeps its settings beside itself.
