@@ -259,12 +259,16 @@ void QtSolar::drawBanner(QImage &image, const QString &text) const
     font.setItalic(true);
     font.setPointSize(std::max(1, image.height() / 2));
     painter.setFont(font);
-    // Long day and month names would run past both ends of the time banner: shrink to fit.
+    // Long day and month names would run past both ends of the time banner: shrink to fit. The
+    // font is drawn at whole pixels, which may come out a little wider than the size asked for,
+    // so the text is measured again until it fits.
     const int room = r.width() - r.height() / 2;
-    const int advance = painter.fontMetrics().horizontalAdvance(text);
-    if (room > 0 && advance > room) {
-        font.setPointSizeF(font.pointSizeF() * room / advance);
+    int advance = painter.fontMetrics().horizontalAdvance(text);
+    while (room > 0 && advance > room && font.pointSizeF() > 1.0) {
+        const qreal shrunk = std::min(font.pointSizeF() * room / advance, font.pointSizeF() - 0.5);
+        font.setPointSizeF(std::max(1.0, shrunk));
         painter.setFont(font);
+        advance = painter.fontMetrics().horizontalAdvance(text);
     }
     painter.drawText(r, Qt::AlignCenter, text);
 }

@@ -96,6 +96,7 @@ private slots:
     void infoPanelPrintsTheFeaturedBody_data();
     void infoPanelPrintsTheFeaturedBody();
     void timeBannerShowsTheClock();
+    void bannerKeepsLongTextInside_data();
     void bannerKeepsLongTextInside();
     void panelsFollowTheApplicationPalette();
     void closeUpWaitsForTheFirstFrame();
@@ -243,12 +244,25 @@ void TestSolarView::timeBannerShowsTheClock()
     QVERIFY2(second != first, "the seconds move on");
 }
 
+// The time banners of a 1080-pixel and a 480-pixel view with the longest day and month names,
+// and with a text whose shrunk size is drawn a pixel larger than asked (the font's sizes are
+// whole pixels): the text keeps a quarter of the banner's height clear at both ends.
+void TestSolarView::bannerKeepsLongTextInside_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("864x60") << QSize(864, 60) << QStringLiteral("Wednesday, 30 September 2026, 23:59:59");
+    QTest::newRow("288x26, longest names") << QSize(288, 26) << QStringLiteral("Wednesday, 30 September 2026, 23:59:59");
+    QTest::newRow("288x26, rounded up") << QSize(288, 26) << QStringLiteral("Thursday, 17 December 2026, 14:52:44");
+}
+
 void TestSolarView::bannerKeepsLongTextInside()
 {
+    QFETCH(QSize, size);
+    QFETCH(QString, text);
     QtSolar1 view;
-    // The time banner of a 1080-pixel view, with the longest day and month names.
-    QImage banner = QtSolar::newPanelImage(QSize(864, 60));
-    view.drawBanner(banner, QStringLiteral("Wednesday, 30 September 2026, 23:59:59"));
+    QImage banner = QtSolar::newPanelImage(size);
+    view.drawBanner(banner, text);
     auto whiteInColumns = [&banner](int from, int to) {
         int white = 0;
         for (int x = from; x <= to; ++x)
@@ -256,9 +270,11 @@ void TestSolarView::bannerKeepsLongTextInside()
                 white += qGray(banner.pixel(x, y)) > 200 ? 1 : 0;
         return white;
     };
-    QCOMPARE(whiteInColumns(3, 12), 0);
-    QCOMPARE(whiteInColumns(banner.width() - 13, banner.width() - 4), 0);
-    QVERIFY2(whiteInColumns(13, banner.width() - 14) > 500, "the text is drawn");
+    // Inside the two-pixel frame, up to a pixel short of the quarter height.
+    const int clear = size.height() / 4 - 2;
+    QCOMPARE(whiteInColumns(3, clear), 0);
+    QCOMPARE(whiteInColumns(banner.width() - 1 - clear, banner.width() - 4), 0);
+    QVERIFY2(whiteInColumns(clear + 1, banner.width() - 2 - clear) > 10 * size.height(), "the text is drawn");
 }
 
 // The panels' frames take the application's palette, drawn anew when it changes.
