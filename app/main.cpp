@@ -39,15 +39,14 @@ void keepHeapCompact()
 #endif
 }
 
-// The gaps that the frames leave inside the heap are given back every ten seconds: within a
-// minute they would add up to some 10 MB; what the next frames use again is back within a few
-// seconds, the rest stays with the system. A trim costs a few milliseconds.
-void trimHeapOften(QCoreApplication &application)
+// The gaps are given back once a minute: what the next frames use again is back within a few
+// seconds, the rest stays with the system.
+void trimHeapEveryMinute(QCoreApplication &application)
 {
 #ifdef __GLIBC__
     auto *timer = new QTimer(&application);
     QObject::connect(timer, &QTimer::timeout, [] { malloc_trim(0); });
-    timer->start(10 * 1000);
+    timer->start(60 * 1000);
 #else
     Q_UNUSED(application)
 #endif
@@ -154,7 +153,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     // Every mode from here shows the scene: its images are read beside the start-up.
     QvTextureStore::prefetch(QStringLiteral(":/texture"));
-    trimHeapOften(application);
+    trimHeapEveryMinute(application);
 #ifdef Q_OS_UNIX
     // Before any window: a signal that comes while they are built ends the run once it starts.
     const SignalQuitter signalQuitter;
