@@ -270,7 +270,8 @@ void TestSolarView::bannerKeepsLongTextInside()
                 white += qGray(banner.pixel(x, y)) > 200 ? 1 : 0;
         return white;
     };
-    // Inside the two-pixel frame, up to a pixel short of the quarter height.
+    // From inside the two-pixel frame to two pixels short of where the text may begin, a quarter
+    // of the height in from each end.
     const int clear = size.height() / 4 - 2;
     QCOMPARE(whiteInColumns(3, clear), 0);
     QCOMPARE(whiteInColumns(banner.width() - 1 - clear, banner.width() - 4), 0);
