@@ -12,45 +12,10 @@
 #include <QScopedPointer>
 #include <QScreen>
 #include <QSharedPointer>
-#include <QTimer>
 #include <QVector>
 #include <cstdio>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace {
-
-// Through the night the malloc heap's resident size grew in steps of one to three megabytes
-// while the memory in use stayed flat: glibc keeps what is freed between blocks still in use.
-//
-// glibc also raises its threshold for mapping a block by itself to the size of the largest
-// mapped block freed, and the textures' decoded images (megabytes each, freed once uploaded)
-// raise it to 32 MB: blocks of megabytes are then carved from the heap too. Fixed thresholds
-// keep every block of a megabyte or more mapped and unmapped whole, out of the heap; the
-// renderer's half-megabyte blocks, several a frame, stay in the heap, which keeps up to 8 MB
-// free at its top instead of giving it back and faulting it in again.
-void keepHeapCompact()
-{
-#ifdef __GLIBC__
-    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
-#endif
-}
-
-// The gaps are given back once a minute: what the next frames use again is back within a few
-// seconds, the rest stays with the system.
-void trimHeapEveryMinute(QCoreApplication &application)
-{
-#ifdef __GLIBC__
-    auto *timer = new QTimer(&application);
-    QObject::connect(timer, &QTimer::timeout, [] { malloc_trim(0); });
-    timer->start(60 * 1000);
-#else
-    Q_UNUSED(application)
-#endif
-}
 
 // One window per screen, each at its screen's full geometry (task bars included). Shown, each
 // is activated and raised: a window that held the focus before would otherwise keep the keys.
@@ -134,7 +99,6 @@ int inform(int argc, char *argv[], LaunchMode::Kind kind)
 
 int main(int argc, char *argv[])
 {
-    keepHeapCompact();
     Q_INIT_RESOURCE(textures);
     const LaunchMode mode = LaunchMode::fromArguments(commandLine(argc, argv),
                                                       qEnvironmentVariable("XSCREENSAVER_WINDOW"));
@@ -153,7 +117,6 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     // Every mode from here shows the scene: its images are read beside the start-up.
     QvTextureStore::prefetch(QStringLiteral(":/texture"));
-    trimHeapEveryMinute(application);
 #ifdef Q_OS_UNIX
     // Before any window: a signal that comes while they are built ends the run once it starts.
     const SignalQuitter signalQuitter;

@@ -11,6 +11,7 @@ qtbase5-dev
 qtbase5-dev-tools
 libqt5x11extras5-dev
 libglu1-mesa-dev
+libjemalloc-dev
 libgl1-mesa-dri
 libxss-dev
 libx11-dev
