@@ -58,7 +58,7 @@ function range(key,    m, low, high) {
 END {
     names["rss_mb"] = "resident set"
     names["anon_mb"] = "anonymous"
-    names["heap_mb"] = "of which malloc heap"
+    names["heap_mb"] = "of which the [heap] segment (glibc's heap; jemalloc maps its own)"
     names["file_mb"] = "mapped files"
     names["shmem_mb"] = "shared memory"
     print "| memory, MB | minute 5 | minute 10 | minute 60 | minute " last " | lowest-highest after minute 10 | growth per hour after minute 10 |"
