@@ -4,27 +4,34 @@
 #include "render/QvSkyBands.h"
 
 #include <QOpenGLTexture>
+#include <QRegion>
 #include <qopengl.h>
 #include <algorithm>
 
 namespace {
 
-// Band by band, each scissored to its rows; where every pixel magnifies the texture, with its
-// plain linear minifying filter, which gives the same pixels at less cost (see QvSkyBands). The
-// texture's own filter is put back after: other views draw with the same texture.
+// Band by band, each scissored to its rows less the part that another window covers; where every
+// pixel magnifies the texture, with its plain linear minifying filter, which gives the same pixels
+// at less cost (see QvSkyBands). The texture's own filter is put back after: other views draw
+// with the same texture.
 template <typename Draw>
-void drawInBands(const QVector<QvSkyBands::Band> &bands, const GLint *viewport, QOpenGLTexture &texture,
-                 Draw draw)
+void drawInBands(const QVector<QvSkyBands::Band> &bands, const GLint *viewport, const QRect &covered,
+                 QOpenGLTexture *texture, Draw draw)
 {
-    const QOpenGLTexture::Filter own = texture.minificationFilter();
+    const QOpenGLTexture::Filter own = texture ? texture->minificationFilter() : QOpenGLTexture::Linear;
     glEnable(GL_SCISSOR_TEST);
     for (const QvSkyBands::Band &band : bands) {
-        glScissor(viewport[0], viewport[1] + band.y, viewport[2], band.height);
-        texture.setMinificationFilter(band.magnified ? QOpenGLTexture::Linear : own);
-        draw();
+        if (texture)
+            texture->setMinificationFilter(band.magnified ? QOpenGLTexture::Linear : own);
+        const QRegion rows(viewport[0], viewport[1] + band.y, viewport[2], band.height);
+        for (const QRect &part : rows.subtracted(covered)) {
+            glScissor(part.x(), part.y(), part.width(), part.height());
+            draw();
+        }
     }
     glDisable(GL_SCISSOR_TEST);
-    texture.setMinificationFilter(own);
+    if (texture)
+        texture->setMinificationFilter(own);
 }
 
 } // namespace
@@ -50,18 +57,29 @@ void QvStarsGL::draw()
     glTranslatef(eye.x(), eye.y(), eye.z());
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
-    const QVector<QvSkyBands::Band> bands =
+    QVector<QvSkyBands::Band> bands =
         pTexture ? QvSkyBands::split(pSolar->getCamera(), QSize(viewport[2], viewport[3]),
                                      QSize(pTexture->width(), pTexture->height()), iSlices)
                  : QVector<QvSkyBands::Band>();
     const auto magnified = [](const QvSkyBands::Band &band) { return band.magnified; };
-    if (std::any_of(bands.cbegin(), bands.cend(), magnified))
-        drawInBands(bands, viewport, *pTexture, [this] { QvPlanetGL::draw(); });
-    else
+    if (std::any_of(bands.cbegin(), bands.cend(), magnified) || !covered.isEmpty()) {
+        if (bands.isEmpty())
+            bands.append(QvSkyBands::Band{0, viewport[3], false});
+        // The covered part in OpenGL's window coordinates, which count rows from the bottom.
+        const QRect coveredRows(viewport[0] + covered.x(), viewport[1] + viewport[3] - 1 - covered.bottom(),
+                                covered.width(), covered.height());
+        drawInBands(bands, viewport, coveredRows, pTexture.data(), [this] { QvPlanetGL::draw(); });
+    } else {
         QvPlanetGL::draw();
+    }
     glPopMatrix();
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_LIGHTING);
+}
+
+void QvStarsGL::setCovered(const QRect &rect)
+{
+    covered = rect;
 }
 
 void QvStarsGL::loadTexture()

@@ -3,6 +3,8 @@
 
 #include "bodies/QvPlanetGL.h"
 
+#include <QRect>
+
 // The star-field sky: a small sphere centred on the eye, drawn first, unlit and without depth
 // testing, so that everything drawn after it covers it and it covers the whole background.
 class QvStarsGL : public QvPlanetGL
@@ -14,9 +16,13 @@ public:
 
     void draw() override;
     void loadTexture() override;
+    // The part of the view, in its pixels from the top left, that a window of its own covers:
+    // nobody sees the sky there, and it is not drawn there. Empty for none.
+    void setCovered(const QRect &rect);
 
 private:
     QtSolar *pSolar; // the view whose eye the sky follows; not owned
+    QRect covered;
 };
 
 #endif

@@ -159,6 +159,7 @@ void QtSolar1::swingCamera()
 
 void QtSolar1::drawBodies()
 {
+    pStars->setCovered(pPlanetView->isVisible() ? pPlanetView->geometry() : QRect());
     pStars->draw();
     for (const QSharedPointer<QvPlanetGL> &planet : qAsConst(vPlanets))
         planet->draw();
