@@ -209,7 +209,8 @@ void QtSolar::paintGL()
 {
     QOpenGLWindow::paintGL();
     // Every frame starts from nothing: what the previous frame left is undefined after a swap.
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // The colours need no clearing: the sky, drawn first, covers every pixel that can be seen.
+    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     ++iFrame;
 }
 
