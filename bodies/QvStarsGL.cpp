@@ -52,6 +52,10 @@ void QvStarsGL::draw()
 {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
+    // Unlit, the sky is drawn in white, so its pixels are its texels: taken as they are rather
+    // than times white, they come out the same, and llvmpipe spares the colour's interpolation
+    // and product at every pixel of the screen.
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     const QVector3D eye = pSolar->getEye();
     glPushMatrix();
     glTranslatef(eye.x(), eye.y(), eye.z());
@@ -73,6 +77,7 @@ void QvStarsGL::draw()
         QvPlanetGL::draw();
     }
     glPopMatrix();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_LIGHTING);
 }
