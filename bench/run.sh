@@ -28,8 +28,8 @@
 #
 # instead runs one `Tellorin /s` at 800x600 for the minutes given (130 unless given), reads its
 # memory from /proc once a minute (the resident set, split into anonymous memory, of which
-# glibc's [heap] segment, and mapped files) and writes the figures, with the growth per hour after the
-# first ten minutes, to bench/soak.md (or BENCH_OUTPUT).
+# glibc's [heap] segment, and mapped files) and writes the figures, with the growth per hour
+# after the first ten minutes, to bench/soak.md (or BENCH_OUTPUT).
 set -eu
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
