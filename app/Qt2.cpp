@@ -4,6 +4,7 @@
 #include "views/QtSolar2.h"
 
 #include <QCoreApplication>
+#include <QtMath>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -42,9 +43,10 @@ QSize Qt2::getHostSize() const
     int height = 0;
     if (!Platform::instance().getClientSize(hWndHost, width, height))
         return sizeHint();
-    // The host measures in device pixels, Qt's geometry in device-independent ones.
+    // The host measures in device pixels, Qt's geometry in device-independent ones. Rounded up,
+    // the preview covers the host whole on a desktop scaled by a fraction; the host clips the rest.
     const qreal ratio = devicePixelRatio();
-    return QSize(qRound(width / ratio), qRound(height / ratio));
+    return QSize(qCeil(width / ratio), qCeil(height / ratio));
 }
 
 void Qt2::showEvent(QShowEvent *event)

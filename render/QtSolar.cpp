@@ -38,6 +38,7 @@ const int kUnseenPollMs = 400;   // how often a view that cannot be seen asks ag
 const double kNearPlane = 0.1;   // half-width of the frustum at the near plane: 90 degrees across
 const double kFarPlane = 1e10;
 const int kEarth = 3; // roster position: the first featured body, and the Moon's
+const int kPanelDotsPerMeter = 3780; // 96 dpi, the text size of a desktop at 100 %
 } // namespace
 
 QtSolar::QtSolar(QWindow *parent)
@@ -120,12 +121,44 @@ void QtSolar::beginFrame()
     loadView();
 }
 
+void QtSolar::beginOverlay()
+{
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_POLYGON_SMOOTH); // it would soften the panels' straight edges
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // The window stays opaque where a panel lies over it, under a compositing manager too.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    const QSize pixels = getDeviceSize();
+    glOrtho(0.0, pixels.width(), pixels.height(), 0.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+}
+
+void QtSolar::endOverlay()
+{
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+}
+
 void QtSolar::loadProjection()
 {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     // A view of zero width would divide by zero; one pixel keeps the frustum finite.
-    const double t = (kNearPlane * height()) / std::max(width(), 1);
+    const QSize pixels = getDeviceSize();
+    const double t = (kNearPlane * pixels.height()) / std::max(pixels.width(), 1);
     glFrustum(-kNearPlane, kNearPlane, -t, t, kNearPlane, kFarPlane);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -200,14 +233,31 @@ void QtSolar::initializeGL()
     pStars->loadTexture();
 }
 
-void QtSolar::resizeGL(int w, int h)
+// The size is asked of the window system: on a desktop scaled by a fraction, Qt's own reckoning
+// of it may come out a pixel short, which left a column of the window undrawn.
+void QtSolar::resizeEvent(QResizeEvent *event)
 {
-    glViewport(0, 0, w, h);
+    QOpenGLWindow::resizeEvent(event);
+    int w = 0;
+    int h = 0;
+    if (handle() && Platform::instance().getClientSize(winId(), w, h))
+        deviceSize = QSize(w, h);
+    else
+        deviceSize = QSize();
+}
+
+// Before the window exists, Qt's reckoning is all there is.
+QSize QtSolar::getDeviceSize() const
+{
+    return deviceSize.isEmpty() ? size() * devicePixelRatio() : deviceSize;
 }
 
 void QtSolar::paintGL()
 {
     QOpenGLWindow::paintGL();
+    // Set here, as Qt sets its own before every frame from its reckoning of the size.
+    const QSize pixels = getDeviceSize();
+    glViewport(0, 0, pixels.width(), pixels.height());
     // Every frame starts from nothing: what the previous frame left is undefined after a swap.
     // The colours need no clearing: the sky, drawn first, covers every pixel that can be seen.
     glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -278,5 +328,7 @@ QImage QtSolar::newPanelImage(const QSize &size)
 {
     QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
+    image.setDotsPerMeterX(kPanelDotsPerMeter);
+    image.setDotsPerMeterY(kPanelDotsPerMeter);
     return image;
 }

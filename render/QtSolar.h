@@ -38,8 +38,16 @@ public:
     QVector3D getEye() const;
     // A frame's start: the light at the Sun, then the projection and the camera's view.
     void beginFrame();
+    // Around the 2-D overlays drawn over a frame (QvOverlayGL): a projection of one unit per
+    // device pixel from the top left, no lighting or depth, blending; then the scene's state back.
+    void beginOverlay();
+    void endOverlay();
     void loadProjection();
     void loadView();
+
+    // The view's size in the pixels of the screen. With a scaled desktop, Qt's size of a window
+    // is in device-independent pixels, which may be a fraction of a pixel off the true size.
+    QSize getDeviceSize() const;
 
     // False while the view cannot be seen (covered, hidden, the display powered down) and
     // draws no frames, as of the frame timer's last tick.
@@ -58,6 +66,8 @@ public:
     void drawInfoBackground(QImage &image) const;
     void drawBanner(QImage &image, const QString &text) const;
     // A panel image cleared to transparent, so nothing uninitialised ever reaches the screen.
+    // Its fonts are sized as on a screen of 96 dpi: the text follows the panel's pixels, whatever
+    // text size the desktop asks for, and fits the panel as it always does.
     static QImage newPanelImage(const QSize &size);
 
 protected:
@@ -65,8 +75,8 @@ protected:
     virtual void seenChanged(const bool &seen);
 
     void exposeEvent(QExposeEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void initializeGL() override;
-    void resizeGL(int w, int h) override;
     void paintGL() override;
 
     QvMaterial *pMaterial;
@@ -83,7 +93,8 @@ private slots:
 
 private:
     QTimer *pTimerFrame;
-    bool bSeen; // as of the frame timer's last tick
+    bool bSeen;        // as of the frame timer's last tick
+    QSize deviceSize;  // [device pixels], as of the last resize
 };
 
 #endif

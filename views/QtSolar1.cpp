@@ -39,6 +39,9 @@ QtSolar1::QtSolar1(QWindow *parent)
     , bPlanetRandom(kDefaults.bPlanetRandom)
     , bTime(kDefaults.bTime)
     , bTitle(kDefaults.bTitle)
+    , titlePanel(this)
+    , infoPanel(this)
+    , timePanel(this)
     , iInfoPlanet(-1)
     , iInfoHeight(-1)
 {
@@ -115,16 +118,21 @@ void QtSolar1::seenChanged(const bool &seen)
 void QtSolar1::resizeEvent(QResizeEvent *event)
 {
     QtSolar::resizeEvent(event);
-    const QtSolarLayout layout(size());
-    pPlanetView->setGeometry(layout.closeUp());
+    const QtSolarLayout layout(getDeviceSize());
+    // Qt places a child window in device-independent pixels, each rounded to the nearest device
+    // pixel: the nearest such place to the layout's.
+    const qreal ratio = devicePixelRatio();
+    const QRect closeUp = layout.closeUp();
+    pPlanetView->setGeometry(QRect((QPointF(closeUp.topLeft()) / ratio).toPoint(),
+                                   (QSizeF(closeUp.size()) / ratio).toSize()));
     pPlanetView->setHeading(layout.headingHeight(), layout.headingPointSize());
 }
 
 void QtSolar1::forgetPanels()
 {
-    titlePanel = QImage();
-    infoPanel = QImage();
-    timePanel = QImage();
+    titlePanel.setImage(QImage());
+    infoPanel.setImage(QImage());
+    timePanel.setImage(QImage());
 }
 
 void QtSolar1::paintGL()
@@ -139,6 +147,7 @@ void QtSolar1::paintGL()
     drawBodies();
     if (bPlanetOrbit)
         drawOrbits();
+    drawPanels();
     stepBodies();
 }
 
@@ -159,7 +168,9 @@ void QtSolar1::swingCamera()
 
 void QtSolar1::drawBodies()
 {
-    pStars->setCovered(pPlanetView->isVisible() ? pPlanetView->geometry() : QRect());
+    pStars->setCovered(pPlanetView->isVisible()
+                           ? QRect(pPlanetView->position() * devicePixelRatio(), pPlanetView->getDeviceSize())
+                           : QRect());
     pStars->draw();
     for (const QSharedPointer<QvPlanetGL> &planet : qAsConst(vPlanets))
         planet->draw();
@@ -182,58 +193,59 @@ void QtSolar1::stepBodies()
     pMoon->step();
 }
 
+// The close-up view waits for this view's first frame: shown at once, it took the loading of
+// every texture and two frames of its own before the whole scene showed.
 void QtSolar1::paintEvent(QPaintEvent *event)
 {
     QtSolar::paintEvent(event);
-    if (bTitle)
-        paintTitle();
-    if (bInfo)
-        paintInfo();
-    if (bTime)
-        paintTime();
-    // The close-up view waits for this view's first frame: shown at once, it took the loading of
-    // every texture and two frames of its own before the whole scene showed.
     if (iFrame == 1)
         pPlanetView->setVisible(bPlanet);
 }
 
-void QtSolar1::compositePanel(const QImage &panel, const QPoint &position)
+void QtSolar1::drawPanels()
 {
-    QPainter painter(this);
-    painter.setOpacity(dOpacity);
-    painter.drawImage(position, panel);
+    beginOverlay();
+    if (bTitle)
+        drawTitle();
+    if (bInfo)
+        drawInfo();
+    if (bTime)
+        drawTime();
+    endOverlay();
 }
 
-void QtSolar1::paintTitle()
+void QtSolar1::drawTitle()
 {
-    const QRect place = QtSolarLayout(size()).title();
-    if (titlePanel.size() != place.size()) {
-        titlePanel = newPanelImage(place.size());
-        drawBanner(titlePanel, tr("SOLAR SYSTEM"));
+    const QRect place = QtSolarLayout(getDeviceSize()).title();
+    if (titlePanel.getImage().size() != place.size()) {
+        QImage panel = newPanelImage(place.size());
+        drawBanner(panel, tr("SOLAR SYSTEM"));
+        titlePanel.setImage(panel);
     }
-    compositePanel(titlePanel, place.topLeft());
+    titlePanel.draw(place.topLeft(), dOpacity);
 }
 
-void QtSolar1::paintInfo()
+void QtSolar1::drawInfo()
 {
-    const QRect place = QtSolarLayout(size()).info();
-    const int h = height();
-    if (infoPanel.size() != place.size() || iInfoPlanet != iPlanet || iInfoHeight != h) {
-        infoPanel = newPanelImage(place.size());
-        drawInfoBackground(infoPanel);
-        if (!infoPanel.isNull()) {
-            QPainter painter(&infoPanel);
+    const QRect place = QtSolarLayout(getDeviceSize()).info();
+    const int h = getDeviceSize().height();
+    if (infoPanel.getImage().size() != place.size() || iInfoPlanet != iPlanet || iInfoHeight != h) {
+        QImage panel = newPanelImage(place.size());
+        drawInfoBackground(panel);
+        if (!panel.isNull()) {
+            QPainter painter(&panel);
             drawInfoText(&painter, *vPlanets.at(iPlanet));
         }
+        infoPanel.setImage(panel);
         iInfoPlanet = iPlanet;
         iInfoHeight = h;
     }
-    compositePanel(infoPanel, place.topLeft());
+    infoPanel.draw(place.topLeft(), dOpacity);
 }
 
 void QtSolar1::drawInfoText(QPainter *painter, const QvPlanetGL &body) const
 {
-    const QtSolarLayout layout(size());
+    const QtSolarLayout layout(getDeviceSize());
     painter->setPen(Qt::white);
 
     QFont font = painter->font();
@@ -277,16 +289,17 @@ void QtSolar1::drawInfoText(QPainter *painter, const QvPlanetGL &body) const
     }
 }
 
-void QtSolar1::paintTime()
+void QtSolar1::drawTime()
 {
-    const QRect place = QtSolarLayout(size()).time();
+    const QRect place = QtSolarLayout(getDeviceSize()).time();
     const QString text = timeText();
-    if (timePanel.size() != place.size() || text != sTime) {
-        timePanel = newPanelImage(place.size());
-        drawBanner(timePanel, text);
+    if (timePanel.getImage().size() != place.size() || text != sTime) {
+        QImage panel = newPanelImage(place.size());
+        drawBanner(panel, text);
+        timePanel.setImage(panel);
         sTime = text;
     }
-    compositePanel(timePanel, place.topLeft());
+    timePanel.draw(place.topLeft(), dOpacity);
 }
 
 QString QtSolar1::timeText()

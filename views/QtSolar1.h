@@ -2,8 +2,8 @@
 #define QTSOLAR1_H
 
 #include "render/QtSolar.h"
+#include "render/QvOverlayGL.h"
 
-#include <QImage>
 #include <QString>
 
 class QPainter;
@@ -62,10 +62,10 @@ private:
     void drawOrbits();
     void stepBodies();
 
-    void paintTitle();
-    void paintInfo();
-    void paintTime();
-    void compositePanel(const QImage &panel, const QPoint &position);
+    void drawPanels();
+    void drawTitle();
+    void drawInfo();
+    void drawTime();
 
     void loadSettings();
     void saveSettings();
@@ -83,14 +83,14 @@ private:
     bool bTime;
     bool bTitle;
 
-    // The panels as last drawn, drawn again only when what they show changes (the clock once a
-    // second): a panel drawn afresh for every frame costs its painting and, in Qt's OpenGL paint
-    // engine, a texture upload of the new image, which the same image reuses.
-    QImage titlePanel;
-    QImage infoPanel;
-    QImage timePanel;
+    // The panels as last painted, painted again only when what they show changes (the clock once
+    // a second): a panel painted afresh for every frame would cost its painting and the upload of
+    // its textures, where the same image costs neither.
+    QvOverlayGL titlePanel;
+    QvOverlayGL infoPanel;
+    QvOverlayGL timePanel;
     int iInfoPlanet; // the featured body on infoPanel
-    int iInfoHeight; // the view height infoPanel was drawn for: it sets the fonts
+    int iInfoHeight; // the view height infoPanel was painted for: it sets the fonts [device pixels]
     QString sTime;   // the text on timePanel
 };
 

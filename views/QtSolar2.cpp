@@ -3,6 +3,7 @@
 #include "bodies/QvPlanetGL.h"
 #include "bodies/QvStarsGL.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 
 namespace {
@@ -14,10 +15,15 @@ QtSolar2::QtSolar2(QWindow *parent)
     : QtSolar(parent)
     , iHeadingHeight(0)
     , iHeadingPointSize(1)
+    , frame(this)
+    , iFramePlanet(-1)
 {
     // Keys, clicks and moves over the close-up belong to the view beneath it, which may end
     // the saver on them.
     setFlag(Qt::WindowTransparentForInput);
+    // The frame takes its colours from the application's palette and the heading its font.
+    connect(qGuiApp, &QGuiApplication::paletteChanged, this, &QtSolar2::forgetFrame);
+    connect(qGuiApp, &QGuiApplication::fontChanged, this, &QtSolar2::forgetFrame);
 }
 
 void QtSolar2::selectPlanet(const int &index)
@@ -30,6 +36,12 @@ void QtSolar2::setHeading(const int &height, const int &pointSize)
 {
     iHeadingHeight = height;
     iHeadingPointSize = pointSize;
+    forgetFrame();
+}
+
+void QtSolar2::forgetFrame()
+{
+    frame.setImage(QImage());
 }
 
 void QtSolar2::paintGL()
@@ -43,27 +55,35 @@ void QtSolar2::paintGL()
     pStars->draw();
     planet->draw();
 
+    drawFrameAndHeading();
+
     camera.turnAboutUp(kCircleStep);
 
     for (const QSharedPointer<QvPlanetGL> &body : qAsConst(vPlanets))
         body->step();
 }
 
-void QtSolar2::paintEvent(QPaintEvent *event)
+void QtSolar2::drawFrameAndHeading()
 {
-    QtSolar::paintEvent(event);
-    const int w = width();
-
-    QPainter painter(this);
-    painter.setOpacity(dOpacity);
-    // Column 0 stays unframed.
-    drawFrame(&painter, QRect(QPoint(1, 0), QPoint(w - 1, height() - 1)));
-
-    painter.setPen(Qt::white);
-    QFont font = painter.font();
-    font.setWeight(QFont::Bold);
-    font.setPointSize(iHeadingPointSize);
-    painter.setFont(font);
-    painter.drawText(QRect(0, 0, w, iHeadingHeight), Qt::AlignCenter,
-                     vPlanets.at(iPlanet)->objectName());
+    const QSize size = getDeviceSize();
+    if (frame.getImage().size() != size || iFramePlanet != iPlanet) {
+        QImage image = newPanelImage(size);
+        if (!image.isNull()) {
+            QPainter painter(&image);
+            // Column 0 stays unframed.
+            drawFrame(&painter, QRect(QPoint(1, 0), QPoint(size.width() - 1, size.height() - 1)));
+            painter.setPen(Qt::white);
+            QFont font = painter.font();
+            font.setWeight(QFont::Bold);
+            font.setPointSize(iHeadingPointSize);
+            painter.setFont(font);
+            painter.drawText(QRect(0, 0, size.width(), iHeadingHeight), Qt::AlignCenter,
+                             vPlanets.at(iPlanet)->objectName());
+        }
+        frame.setImage(image);
+        iFramePlanet = iPlanet;
+    }
+    beginOverlay();
+    frame.draw(QPoint(0, 0), dOpacity);
+    endOverlay();
 }

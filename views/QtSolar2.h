@@ -2,6 +2,7 @@
 #define QTSOLAR2_H
 
 #include "render/QtSolar.h"
+#include "render/QvOverlayGL.h"
 
 // The close-up view in the top-right corner: the featured body alone against the sky, circled
 // slowly by its own camera, with the body's name across the top.
@@ -17,12 +18,19 @@ public:
     void setHeading(const int &height, const int &pointSize);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void paintGL() override;
 
+private slots:
+    void forgetFrame();
+
 private:
-    int iHeadingHeight;    // [px]
-    int iHeadingPointSize; // [points]
+    void drawFrameAndHeading();
+
+    int iHeadingHeight;    // [device pixels]
+    int iHeadingPointSize; // [points at 96 dpi]
+    // The frame and the heading as last painted, painted again when the body or the size changes.
+    QvOverlayGL frame;
+    int iFramePlanet; // the body named on frame
 };
 
 #endif
