@@ -305,7 +305,7 @@ void QtSolar::drawBanner(QImage &image, const QString &text) const
     drawPanel(&painter, r, &fill);
 
     painter.setPen(Qt::white);
-    QFont font = painter.font();
+    QFont font = panelFont();
     font.setWeight(QFont::Bold);
     font.setItalic(true);
     font.setPointSize(std::max(1, image.height() / 2));
@@ -322,6 +322,13 @@ void QtSolar::drawBanner(QImage &image, const QString &text) const
         advance = painter.fontMetrics().horizontalAdvance(text);
     }
     painter.drawText(r, Qt::AlignCenter, text);
+}
+
+QFont QtSolar::panelFont()
+{
+    QFont font = QGuiApplication::font();
+    font.setHintingPreference(QFont::PreferVerticalHinting);
+    return font;
 }
 
 QImage QtSolar::newPanelImage(const QSize &size)

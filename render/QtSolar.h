@@ -12,6 +12,7 @@ class QvMoonGL;
 class QvPlanetGL;
 class QvStarsGL;
 class QBrush;
+class QFont;
 class QImage;
 class QPainter;
 class QTimer;
@@ -69,6 +70,10 @@ public:
     // Its fonts are sized as on a screen of 96 dpi: the text follows the panel's pixels, whatever
     // text size the desktop asks for, and fits the panel as it always does.
     static QImage newPanelImage(const QSize &size);
+    // The font that panel texts start from: the application's, its glyphs fitted to the pixel
+    // grid as on a desktop at 100 % (with a scaled desktop Qt leaves them unfitted by default, so
+    // the same text came out a little softer and wider).
+    static QFont panelFont();
 
 protected:
     // Called when the view stops or starts being seen, before the frame that follows.

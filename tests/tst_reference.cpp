@@ -11,6 +11,14 @@
 // frame at full size showed the one before, so that nothing drawn for that one may linger.
 // A reference missing or not matched leaves the picture that was seen, and the difference, in
 // the temporary folder.
+//
+// The same pictures hold on the displays people use, which CTest runs this test under as well:
+// a desktop scaled by Qt (QT_SCALE_FACTOR), larger text (QT_FONT_DPI) and OpenGL 1.x without
+// shaders (Mesa told to act as such a driver). A scaled view is given the size in
+// device-independent pixels that makes the reference's size in device pixels; a size that no
+// whole number of them makes is skipped. Qt places a child window at whole device-independent
+// pixels, so where its place at 100 % is not a whole number of them (an odd pixel at 200 %) the
+// close-up view sits a pixel off: there, it and a margin around it are left out of the comparison.
 
 #include "bodies/QvMoonGL.h"
 #include "bodies/QvPlanetGL.h"
@@ -20,8 +28,11 @@
 #include "harness/XDisplay.h"
 #include "views/QtSolar1.h"
 #include "views/QtSolar2.h"
+#include "views/QtSolarLayout.h"
 
 #include <QDir>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPainter>
 #include <QtTest>
 
@@ -40,6 +51,22 @@ const double kDifferingShare = 0.0005; // of the view's pixels that may differ b
                                        // name on a panel of 640x360 changes about 1000
 const int kStableScreenTimeoutMs = 20000; // a loaded two-core machine may be slow to show a frame
 const int kSceneAttempts = 5;
+const int kCloseUpMargin = 2; // [device pixels] left out around a close-up that may sit a pixel off
+
+// The size in device-independent pixels of a view size pixels large on a screen of that ratio;
+// empty if no whole number makes it.
+QSize logicalSize(const QSize &size, qreal ratio)
+{
+    const QSize logical = (QSizeF(size) / ratio).toSize();
+    return logical * ratio == size ? logical : QSize();
+}
+
+// Whether Qt can place a child window exactly there, at whole device-independent pixels.
+bool reachable(const QRect &place, qreal ratio)
+{
+    const QRect logical((QPointF(place.topLeft()) / ratio).toPoint(), (QSizeF(place.size()) / ratio).toSize());
+    return QRect(logical.topLeft() * ratio, logical.size() * ratio) == place;
+}
 
 void featureInTurn(QtSolar1 &view, int advances)
 {
@@ -169,10 +196,29 @@ class TestReference : public QObject
     Q_OBJECT
 
 private slots:
+    void runsOnTheDriverAsked();
     void matchesTheReference_data();
     void matchesTheReference();
     void clockMovesOnScreen();
 };
+
+// Under TELLORIN_EXPECT_GL_1 the run is meant for an OpenGL 1.x driver without shaders: make sure
+// Mesa's overrides gave one, or the run would prove nothing.
+void TestReference::runsOnTheDriverAsked()
+{
+    if (!qEnvironmentVariableIsSet("TELLORIN_EXPECT_GL_1"))
+        QSKIP("a run on the display's own driver");
+    QtSolar1 view;
+    WindowFrames::stopTimers(view);
+    view.resize(kSettleSize);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.makeCurrent();
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    QVERIFY(context);
+    QCOMPARE(context->format().majorVersion(), 1);
+    QVERIFY2(!context->functions()->hasOpenGLFeature(QOpenGLFunctions::Shaders), "the context has shaders");
+}
 
 void TestReference::matchesTheReference_data()
 {
@@ -211,6 +257,11 @@ void TestReference::matchesTheReference()
     QVERIFY(display.isOpen());
 
     QtSolar1 view;
+    const qreal ratio = view.devicePixelRatio();
+    const QSize logical = logicalSize(size, ratio);
+    if (logical.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no whole view makes %1x%2 pixels at a scale of %3")
+                             .arg(size.width()).arg(size.height()).arg(ratio)));
     WindowFrames::stopTimers(view);
     view.setPlanetOrbit(orbits);
     view.setTitle(title);
@@ -218,7 +269,7 @@ void TestReference::matchesTheReference()
     view.setTime(false);
     view.setPlanet(closeUp);
     featureInTurn(view, advances);
-    showSettled(view, size);
+    showSettled(view, logical);
     if (laterAdvances > 0) {
         WindowFrames::paint(view);
         featureInTurn(view, laterAdvances);
@@ -227,13 +278,19 @@ void TestReference::matchesTheReference()
 
     const QImage screen = fixedScene(view, display);
     QVERIFY2(!screen.isNull(), "no fixed scene reached the screen");
-    const QImage seen = screen.copy(QRect(view.mapToGlobal(QPoint(0, 0)), size));
+    QImage seen = screen.copy(QRect(view.mapToGlobal(QPoint(0, 0)) * ratio, size));
 
     const QString referencePath = QStringLiteral(TELLORIN_SOURCE_DIR "/tests/reference/") + file;
-    const QImage reference = QImage(referencePath).convertToFormat(QImage::Format_RGB32);
+    QImage reference = QImage(referencePath).convertToFormat(QImage::Format_RGB32);
     QVERIFY2(!reference.isNull(), qPrintable(QStringLiteral("no reference %1; the picture seen is %2")
                                                  .arg(referencePath, keep(seen, file))));
     QCOMPARE(reference.size(), seen.size());
+    const QRect place = QtSolarLayout(size).closeUp();
+    if (closeUp && !reachable(place, ratio)) {
+        const QRect margin = place.adjusted(-kCloseUpMargin, -kCloseUpMargin, kCloseUpMargin, kCloseUpMargin);
+        seen = withoutRect(seen, margin);
+        reference = withoutRect(reference, margin);
+    }
 
     const Difference difference = compare(seen, reference);
     const int allowed = int(kDifferingShare * size.width() * size.height());
@@ -247,18 +304,21 @@ void TestReference::matchesTheReference()
 // The same scene a second later: the time banner, and nothing else, shows the new time.
 void TestReference::clockMovesOnScreen()
 {
-    const QSize size(640, 360);
+    const QSize size(960, 540);
     XDisplay display(qEnvironmentVariable("DISPLAY"));
     QVERIFY(display.isOpen());
 
     QtSolar1 view;
+    const qreal ratio = view.devicePixelRatio();
+    const QSize logical = logicalSize(size, ratio);
+    QVERIFY(!logical.isEmpty());
     WindowFrames::stopTimers(view);
     view.setTitle(false);
     view.setInfo(false);
     view.setTime(true);
     view.setPlanet(false);
-    showSettled(view, size);
-    const QRect area(view.mapToGlobal(QPoint(0, 0)), size);
+    showSettled(view, logical);
+    const QRect area(view.mapToGlobal(QPoint(0, 0)) * ratio, size);
 
     const QImage before = fixedScene(view, display).copy(area);
     QVERIFY(!before.isNull());
@@ -267,10 +327,7 @@ void TestReference::clockMovesOnScreen()
     const QImage after = fixedScene(view, display).copy(area);
     QVERIFY(!after.isNull());
 
-    const int bannerWidth = (45 * size.width()) / 100;
-    const int bannerHeight = size.height() / 18;
-    const QRect banner((size.width() - bannerWidth) / 2, size.height() - bannerHeight - size.height() / 40,
-                       bannerWidth, bannerHeight);
+    const QRect banner = QtSolarLayout(size).time();
     QVERIFY2(before.copy(banner) != after.copy(banner), "the banner still shows the earlier time");
     QVERIFY2(withoutRect(before, banner) == withoutRect(after, banner), "more than the banner changed");
 }

@@ -248,7 +248,7 @@ void QtSolar1::drawInfoText(QPainter *painter, const QvPlanetGL &body) const
     const QtSolarLayout layout(getDeviceSize());
     painter->setPen(Qt::white);
 
-    QFont font = painter->font();
+    QFont font = panelFont();
     font.setWeight(QFont::Bold);
     font.setPointSize(layout.headingPointSize());
     painter->setFont(font);

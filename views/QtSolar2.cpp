@@ -73,7 +73,7 @@ void QtSolar2::drawFrameAndHeading()
             // Column 0 stays unframed.
             drawFrame(&painter, QRect(QPoint(1, 0), QPoint(size.width() - 1, size.height() - 1)));
             painter.setPen(Qt::white);
-            QFont font = painter.font();
+            QFont font = panelFont();
             font.setWeight(QFont::Bold);
             font.setPointSize(iHeadingPointSize);
             painter.setFont(font);

@@ -27,6 +27,28 @@ int tintedShare(const QImage &shot, const QRect &panel)
     }
     return all ? 100 * count / all : 0;
 }
+
+// White letters at 60 % over the dark fill come out light and grey; the fill, and a star behind
+// it, are blue or green.
+bool letter(QRgb pixel)
+{
+    const int least = qMin(qRed(pixel), qMin(qGreen(pixel), qBlue(pixel)));
+    const int most = qMax(qRed(pixel), qMax(qGreen(pixel), qBlue(pixel)));
+    return least >= 120 && most - least <= 40;
+}
+
+QRect letterBounds(const QImage &shot, const QRect &panel)
+{
+    const int frame = 3;
+    QRect bounds;
+    for (int y = panel.top() + frame; y <= panel.bottom() - frame; ++y) {
+        for (int x = panel.left() + frame; x <= panel.right() - frame; ++x) {
+            if (letter(shot.pixel(x, y)))
+                bounds |= QRect(x - panel.left(), y - panel.top(), 1, 1);
+        }
+    }
+    return bounds;
+}
 } // namespace
 
 SceneCheck SceneCheck::of(const QImage &shot, const QRect &screen)
@@ -54,13 +76,22 @@ SceneCheck SceneCheck::of(const QImage &shot, const QRect &screen)
     }
     check.darkShare = 100 * dark / ((screen.width() / 2) * (screen.height() / 2));
     check.sunShare = middle ? 100 * warm / middle : 0;
+    const int marginX = screen.width() / 40;
     const int marginY = screen.height() / 40;
-    const QSize title(screen.width() * 3 / 10, screen.height() / 15);
-    const QSize time(screen.width() * 45 / 100, screen.height() / 18);
-    check.titleShare = tintedShare(shot, QRect(QPoint(centre.x() - title.width() / 2,
-                                                      screen.top() + marginY), title));
-    check.timeShare = tintedShare(shot, QRect(QPoint(centre.x() - time.width() / 2,
-                                                     screen.bottom() - marginY - time.height()), time));
+    const QSize titleSize(screen.width() * 3 / 10, screen.height() / 15);
+    const QSize timeSize(screen.width() * 45 / 100, screen.height() / 18);
+    const int infoHeight = screen.height() * 41 / 100;
+    const QRect title(QPoint(screen.left() + (screen.width() - titleSize.width()) / 2, screen.top() + marginY),
+                      titleSize);
+    const QRect time(QPoint(screen.left() + (screen.width() - timeSize.width()) / 2,
+                            screen.bottom() + 1 - marginY - timeSize.height()),
+                     timeSize);
+    const QRect info(screen.left() + marginX, screen.top() + marginY, infoHeight * 8 / 10, infoHeight);
+    check.titleShare = tintedShare(shot, title);
+    check.timeShare = tintedShare(shot, time);
+    check.infoShare = tintedShare(shot, info);
+    check.titleText = letterBounds(shot, title);
+    check.infoText = letterBounds(shot, info);
     return check;
 }
 
@@ -77,6 +108,11 @@ bool SceneCheck::looksRight() const
 
 QString SceneCheck::describe() const
 {
-    return QStringLiteral("dark %1%, %2 stars, Sun %3%, title %4%, time %5%")
-        .arg(darkShare).arg(stars).arg(sunShare).arg(titleShare).arg(timeShare);
+    const auto box = [](const QRect &r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    return QStringLiteral("dark %1%, %2 stars, Sun %3%, title %4%, time %5%, information %6%; "
+                          "letters of the title at %7, of the information at %8")
+        .arg(darkShare).arg(stars).arg(sunShare).arg(titleShare).arg(timeShare).arg(infoShare)
+        .arg(box(titleText), box(infoText));
 }

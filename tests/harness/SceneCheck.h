@@ -7,7 +7,8 @@
 
 // The saver's scene as a viewer sees it on one screen, read from a screenshot: a dark sky with
 // stars, the Sun's bright, warm disc in the middle, and the translucent blue-green panels of the
-// title (top centre) and of the time (bottom centre), each a fortieth of the screen from its edge.
+// title (top centre), the featured body's data (top left) and the time (bottom centre), each a
+// fortieth of the screen from its edge, with their light grey letters.
 // The Sun is large only while the camera stays near it, so the program is given a settings file
 // that keeps the Earth featured first.
 //
@@ -30,6 +31,11 @@ public:
     int sunShare = 0;   // % of the middle's pixels that are bright and warm
     int titleShare = 0; // % of the title panel tinted
     int timeShare = 0;  // % of the time banner tinted
+    int infoShare = 0;  // % of the information panel tinted
+    // Where the letters of the title and of the information panel lie, in the panel's own pixels
+    // (a 3-pixel frame left out); empty without letters.
+    QRect titleText;
+    QRect infoText;
 };
 
 #endif
