@@ -93,7 +93,7 @@ void TestDisplays::looksAsAtOneHundredPercent_data()
     QTest::newRow("text at 144 dpi") << Environment{{dpi, "144"}};
     QTest::newRow("text at 192 dpi") << Environment{{dpi, "192"}};
     QTest::newRow("scaled to 200 % with text at 144 dpi") << Environment{{scale, "2"}, {dpi, "144"}};
-    QTest::newRow("OpenGL 1.3 without shaders")
+    QTest::newRow("OpenGL 1.1 without shaders")
         << Environment{{"MESA_GL_VERSION_OVERRIDE", TELLORIN_GL1_VERSION},
                        {"MESA_EXTENSION_OVERRIDE", TELLORIN_GL1_EXTENSIONS}};
 }
