@@ -153,9 +153,14 @@ QImage QvTextureStore::mirrored(QImage image, const Qt::Orientations &flips)
     return std::move(image).mirrored(flips.testFlag(Qt::Horizontal), flips.testFlag(Qt::Vertical));
 }
 
-// Null for no levels.
-QOpenGLTexture *QvTextureStore::newTexture(const Levels &levels)
+// Null for no levels. Levels larger than the driver takes are left out: Windows' own OpenGL 1.1
+// takes 1024 texels at most, which the sky's image exceeds four times, and would show no sky.
+QOpenGLTexture *QvTextureStore::newTexture(Levels levels)
 {
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+    while (limit > 0 && levels.size() > 1 && std::max(levels.first().width(), levels.first().height()) > limit)
+        levels.removeFirst();
     if (levels.isEmpty())
         return nullptr;
     auto *texture = new QOpenGLTexture(QOpenGLTexture::Target2D);

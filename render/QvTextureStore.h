@@ -55,7 +55,7 @@ private:
     static Levels mipLevels(QImage image, const Qt::Orientations &flips);
     static QImage halved(const QImage &level);
     static QImage mirrored(QImage image, const Qt::Orientations &flips);
-    static QOpenGLTexture *newTexture(const Levels &levels);
+    static QOpenGLTexture *newTexture(Levels levels);
 
     // Runs work with the share context current, then gives the thread its context back.
     template <typename Work>
