@@ -16,7 +16,6 @@ namespace {
 const QSize kScreen(1280, 720);
 const int kWindowTimeoutMs = 30000;
 const int kSceneTimeoutMs = 30000;
-const int kLetterSlack = 2; // [pixels] a letter's edge may move, as the sky behind it does
 
 using Environment = QList<QPair<QString, QString>>;
 
@@ -48,12 +47,6 @@ SceneCheck runSaver(const Environment &environment, QByteArray &errors)
         check.darkShare = 0; // a window that does not cover the screen exactly is no scene
     errors = (shown ? QByteArray() : QByteArray("the scene never looked right; ")) + saver.standardError();
     return check;
-}
-
-bool near(const QRect &a, const QRect &b)
-{
-    return qAbs(a.left() - b.left()) <= kLetterSlack && qAbs(a.right() - b.right()) <= kLetterSlack
-        && qAbs(a.top() - b.top()) <= kLetterSlack && qAbs(a.bottom() - b.bottom()) <= kLetterSlack;
 }
 } // namespace
 
@@ -105,7 +98,7 @@ void TestDisplays::looksAsAtOneHundredPercent()
     QByteArray errors;
     const SceneCheck check = runSaver(environment, errors);
     QVERIFY2(check.looksRight() && check.infoShare >= 40, qPrintable(check.describe() + "; " + errors));
-    QVERIFY2(near(check.titleText, plain.titleText) && near(check.infoText, plain.infoText),
+    QVERIFY2(check.lettersAsIn(plain),
              qPrintable(QStringLiteral("%1; at 100 %: %2").arg(check.describe(), plain.describe())));
     // Qt's OpenGL paint engine, had it been used, complains of every shader it cannot make.
     QVERIFY2(!errors.contains("shader") && !errors.contains("QOpenGL"), errors.constData());

@@ -106,6 +106,16 @@ bool SceneCheck::looksRight() const
     return darkShare >= 60 && stars >= 20 && sunShare >= 50 && titleShare >= 40 && timeShare >= 40;
 }
 
+bool SceneCheck::lettersAsIn(const SceneCheck &other) const
+{
+    const int slack = 2; // [pixels]
+    const auto near = [slack](const QRect &a, const QRect &b) {
+        return qAbs(a.left() - b.left()) <= slack && qAbs(a.right() - b.right()) <= slack
+            && qAbs(a.top() - b.top()) <= slack && qAbs(a.bottom() - b.bottom()) <= slack;
+    };
+    return near(titleText, other.titleText) && near(infoText, other.infoText);
+}
+
 QString SceneCheck::describe() const
 {
     const auto box = [](const QRect &r) {

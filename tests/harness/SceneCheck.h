@@ -24,6 +24,9 @@ public:
     static bool featureTheEarth(const QString &settingsPath);
 
     bool looksRight() const;
+    // The letters of the title and of the information panel where other has them, give or take
+    // a pixel or two, as the sky behind an edge moves.
+    bool lettersAsIn(const SceneCheck &other) const;
     QString describe() const;
 
     int darkShare = 0;  // % of the screen
