@@ -1,6 +1,6 @@
 #include "app/LaunchMode.h"
-#include "app/Qt1.h"
 #include "app/Qt2.h"
+#include "app/SaverScreens.h"
 #include "app/SignalQuitter.h"
 #include "render/QvTextureStore.h"
 #include "settings/QtDialogSettings.h"
@@ -10,29 +10,9 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QScopedPointer>
-#include <QScreen>
-#include <QSharedPointer>
-#include <QVector>
 #include <cstdio>
 
 namespace {
-
-// One window per screen, each at its screen's full geometry (task bars included). Shown, each
-// is activated and raised: a window that held the focus before would otherwise keep the keys.
-QVector<QSharedPointer<Qt1>> showSaverWindows()
-{
-    QVector<QSharedPointer<Qt1>> windows;
-    for (QScreen *screen : QGuiApplication::screens()) {
-        QSharedPointer<Qt1> window(new Qt1);
-        window->setScreen(screen);
-        window->setGeometry(screen->geometry());
-        window->showFullScreen();
-        window->requestActivate();
-        window->raise();
-        windows.append(window);
-    }
-    return windows;
-}
 
 const char kUsage[] = "usage: Tellorin [/s | /c | /p <window handle> | --root | --window-id <window id>]";
 
@@ -122,7 +102,7 @@ int main(int argc, char *argv[])
     const SignalQuitter signalQuitter;
 #endif
 
-    QVector<QSharedPointer<Qt1>> saverWindows;
+    QScopedPointer<SaverScreens> saverScreens;
     QScopedPointer<Qt2> preview;
     // Deleted after the loop: its preview writes the settings as it goes.
     QScopedPointer<QtDialogSettings> settingsDialog;
@@ -139,7 +119,7 @@ int main(int argc, char *argv[])
         // Every mouse move counts towards the twelve that end the saver; Qt would otherwise
         // merge the moves that queue up while a frame renders.
         QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
-        saverWindows = showSaverWindows();
+        saverScreens.reset(new SaverScreens);
         break;
     default:
         break;

@@ -1,4 +1,5 @@
 #include "harness/SaverProcess.h"
+#include "harness/SceneCheck.h"
 #include "harness/XDisplay.h"
 #include "harness/XServer.h"
 
@@ -11,6 +12,16 @@ namespace {
 const int kWindowTimeoutMs = 60000; // two llvmpipe contexts starting on a loaded two-core machine
 const int kAliveMs = 3000;
 const int kExitTimeoutMs = 30000;
+const int kFollowTimeoutMs = 20000;
+
+// Changes the size of the display's screen as a resolution change does; true if RandR took it.
+bool resizeScreen(const QString &display, const QSize &size)
+{
+    QProcess xrandr;
+    xrandr.start(QStringLiteral("xrandr"), {"-display", display, "-s",
+                                             QStringLiteral("%1x%2").arg(size.width()).arg(size.height())});
+    return xrandr.waitForFinished() && xrandr.exitStatus() == QProcess::NormalExit && xrandr.exitCode() == 0;
+}
 } // namespace
 
 // The built program itself on real X servers: which windows it shows, where, and for how long.
@@ -21,6 +32,7 @@ class TestSaver : public QObject
 private slots:
     void saverCoversEveryScreen_data();
     void saverCoversEveryScreen();
+    void saverFollowsAScreenThatChangesSize();
     void refusesWithoutWindow_data();
     void refusesWithoutWindow();
 };
@@ -53,6 +65,31 @@ void TestSaver::saverCoversEveryScreen()
 
     QVERIFY2(saver.isRunning(), saver.standardError().constData());
     QCOMPARE(display.viewableGeometriesOf(saver.pid()), server.screens());
+}
+
+// A resolution change while the saver runs, to a larger size and then a smaller one: its window
+// covers the screen as it is now, with the scene centred on it.
+void TestSaver::saverFollowsAScreenThatChangesSize()
+{
+    XServer server;
+    QVERIFY2(server.startResizable(QSize(1280, 720)), qPrintable(server.errorString()));
+    XDisplay display(server.display());
+    QVERIFY(display.isOpen());
+
+    SaverProcess saver(server.display());
+    QVERIFY(SceneCheck::featureTheEarth(saver.settingsPath()));
+    QVERIFY2(saver.start({"/s"}), qPrintable(saver.errorString()));
+    QVERIFY2(display.waitForWindows(saver.pid(), 1, kWindowTimeoutMs), saver.standardError().constData());
+
+    for (const QSize &size : {QSize(1600, 1200), QSize(1024, 768)}) {
+        QVERIFY(resizeScreen(server.display(), size));
+        const QRect screen(QPoint(0, 0), size);
+        QTRY_COMPARE_WITH_TIMEOUT(display.viewableGeometriesOf(saver.pid()), QList<QRect>{screen}, kFollowTimeoutMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(SceneCheck::of(display.grabRoot(), screen).looksRight(),
+                                  qPrintable(SceneCheck::of(display.grabRoot(), screen).describe()),
+                                  kFollowTimeoutMs);
+    }
+    QVERIFY2(saver.isRunning(), saver.standardError().constData());
 }
 
 void TestSaver::refusesWithoutWindow_data()

@@ -55,10 +55,19 @@ int XDisplay::serverSaverState(_XDisplay *connection)
 
 bool XDisplay::isOpen() const { return connection != nullptr; }
 
+// Asked of the server: Xlib's own figures keep the size the screen had when the display was
+// opened, though RandR may have changed it since.
 QSize XDisplay::rootSize() const
 {
-    const int screen = DefaultScreen(connection);
-    return QSize(DisplayWidth(connection, screen), DisplayHeight(connection, screen));
+    Window root = 0;
+    int x = 0;
+    int y = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    XGetGeometry(connection, DefaultRootWindow(connection), &root, &x, &y, &width, &height, &border, &depth);
+    return QSize(int(width), int(height));
 }
 
 QImage XDisplay::grabRoot() const

@@ -110,6 +110,20 @@ bool XServer::startTwoScreens()
     return true;
 }
 
+bool XServer::startResizable(const QSize &size)
+{
+    if (!launch(outer, {"Xvfb", "-noreset", "-screen", "0", "1600x1200x24", "-dpi", "96",
+                        "+extension", "GLX", "-nolisten", "tcp"}, QString()))
+        return false;
+    const QString host = QStringLiteral(":%1").arg(outer.number);
+    const QString screen = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    if (!launch(inner, {"Xephyr", "-noreset", "-br", "-resizeable", "-dpi", "96", "-nolisten", "tcp",
+                        "-screen", screen}, host))
+        return false;
+    screenRects = {QRect(QPoint(0, 0), size)};
+    return true;
+}
+
 QString XServer::display() const
 {
     const Server &served = inner.pid ? inner : outer;

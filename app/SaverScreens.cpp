@@ -1,0 +1,49 @@
+#include "app/SaverScreens.h"
+
+#include "app/Qt1.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+SaverScreens::SaverScreens(QObject *parent)
+    : QObject(parent)
+{
+    for (QScreen *screen : QGuiApplication::screens())
+        cover(screen);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, &SaverScreens::slotScreenAdded);
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, &SaverScreens::slotScreenRemoved);
+}
+
+// At the screen's full geometry, task bars included. Shown, the window is activated and raised:
+// a window that held the focus before would otherwise keep the keys.
+void SaverScreens::cover(QScreen *screen)
+{
+    QSharedPointer<Qt1> window(new Qt1);
+    window->setScreen(screen);
+    window->setGeometry(screen->geometry());
+    window->showFullScreen();
+    window->requestActivate();
+    window->raise();
+    windows.insert(screen, window);
+    connect(screen, &QScreen::geometryChanged, this, &SaverScreens::slotScreenGeometry);
+}
+
+void SaverScreens::slotScreenAdded(QScreen *screen)
+{
+    cover(screen);
+}
+
+// Qt would move the window to another screen, which has one already.
+void SaverScreens::slotScreenRemoved(QScreen *screen)
+{
+    windows.remove(screen);
+}
+
+// A full-screen window keeps its size where no window manager makes it follow its screen.
+void SaverScreens::slotScreenGeometry()
+{
+    QScreen *screen = qobject_cast<QScreen *>(sender());
+    const QSharedPointer<Qt1> window = windows.value(screen);
+    if (window)
+        window->setGeometry(screen->geometry());
+}

@@ -1,0 +1,34 @@
+#ifndef SAVERSCREENS_H
+#define SAVERSCREENS_H
+
+#include <QHash>
+#include <QObject>
+#include <QSharedPointer>
+
+class QScreen;
+class Qt1;
+
+// The saver's windows, one on every screen as the screens are now: each covers its screen
+// whole, and follows it when its size or place changes (a resolution change, a monitor that
+// renegotiates its mode as it wakes); a screen that appears gets a window of its own, and one
+// that goes takes its window with it. A saver that left part of a screen uncovered would show
+// the desktop it is meant to hide.
+class SaverScreens : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SaverScreens(QObject *parent = nullptr);
+
+private slots:
+    void slotScreenAdded(QScreen *screen);
+    void slotScreenRemoved(QScreen *screen);
+    void slotScreenGeometry();
+
+private:
+    void cover(QScreen *screen);
+
+    QHash<QScreen *, QSharedPointer<Qt1>> windows;
+};
+
+#endif
