@@ -1,10 +1,12 @@
 #include "render/QvOverlayGL.h"
 
 #include <QOpenGLWindow>
-#include <algorithm>
 
 namespace {
-const GLint kLeastTextureLimit = 64; // [texels] every OpenGL driver takes at least this
+// [pixels] The image is cut into squares this large at most (every OpenGL driver takes textures
+// of 64 texels), each cropped to what is not transparent in it: the close-up's frame and heading
+// leave most of their image clear, which is then neither stored nor blended.
+const int kTileEdge = 64;
 
 // The least power of two not below n.
 int powerOfTwoAbove(int n)
@@ -41,10 +43,8 @@ void QvOverlayGL::draw(const QPoint &position, const double &opacity)
 {
     if (image.isNull())
         return;
-    // A new image of the same size goes into the textures there are.
     if (!pixels.isNull()) {
-        if (tiles.isEmpty() || tiles.constLast().rect.bottomRight() != pixels.rect().bottomRight())
-            makeTiles();
+        makeTiles();
         fillTiles();
     }
     glColor4f(1.0f, 1.0f, 1.0f, float(opacity));
@@ -74,13 +74,12 @@ void QvOverlayGL::draw(const QPoint &position, const double &opacity)
 void QvOverlayGL::makeTiles()
 {
     releaseTiles();
-    GLint limit = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
-    const int edge = std::max(limit, kLeastTextureLimit);
-    for (int y = 0; y < pixels.height(); y += edge) {
-        for (int x = 0; x < pixels.width(); x += edge) {
+    for (int y = 0; y < pixels.height(); y += kTileEdge) {
+        for (int x = 0; x < pixels.width(); x += kTileEdge) {
             Tile tile;
-            tile.rect = QRect(x, y, std::min(edge, pixels.width() - x), std::min(edge, pixels.height() - y));
+            tile.rect = visiblePart(QRect(x, y, kTileEdge, kTileEdge) & pixels.rect());
+            if (tile.rect.isEmpty())
+                continue;
             tile.textureSize = QSize(powerOfTwoAbove(tile.rect.width()), powerOfTwoAbove(tile.rect.height()));
             glGenTextures(1, &tile.texture);
             glBindTexture(GL_TEXTURE_2D, tile.texture);
@@ -94,6 +93,20 @@ void QvOverlayGL::makeTiles()
             tiles.append(tile);
         }
     }
+}
+
+// The least rectangle within part that holds every pixel of the image not wholly transparent.
+QRect QvOverlayGL::visiblePart(const QRect &part) const
+{
+    QRect visible;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        const uchar *pixel = pixels.constScanLine(y) + 4 * part.left();
+        for (int x = part.left(); x <= part.right(); ++x, pixel += 4) {
+            if (pixel[3] != 0) // RGBA8888: alpha last
+                visible |= QRect(x, y, 1, 1);
+        }
+    }
+    return visible;
 }
 
 // Each tile takes its part of the image straight from the image's rows.

@@ -15,8 +15,8 @@ class QOpenGLWindow;
 // where the driver lacked the functions.
 //
 // The image is held as textures of the view's context, made again only when the image changes.
-// OpenGL 1.x takes only power-of-two textures no larger than the driver's limit (1024 on Windows'
-// own OpenGL 1.1), so a large image is cut into tiles, each in the corner of its texture.
+// OpenGL 1.x takes only power-of-two textures no larger than the driver's limit, so the image is
+// cut into small tiles, each in the corner of its texture.
 class QvOverlayGL
 {
 public:
@@ -43,6 +43,7 @@ private:
     };
 
     void makeTiles();
+    QRect visiblePart(const QRect &part) const;
     void fillTiles();
     void releaseTiles();
 
