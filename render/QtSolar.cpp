@@ -17,6 +17,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QOpenGLFunctions>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPalette>
@@ -39,6 +40,26 @@ const double kNearPlane = 0.1;   // half-width of the frustum at the near plane:
 const double kFarPlane = 1e10;
 const int kEarth = 3; // roster position: the first featured body, and the Moon's
 const int kPanelDotsPerMeter = 3780; // 96 dpi, the text size of a desktop at 100 %
+
+// Qt's OpenGL window binds framebuffer 0 around every frame with glBindFramebuffer, which an
+// OpenGL 1.x driver without framebuffer objects does not have: on Windows its address is null,
+// and the first frame crashed the program. Without framebuffer objects, framebuffer 0 is the
+// only one there is and always bound, so there the call has nothing to do.
+class FramebufferBinding : public QOpenGLFunctions
+{
+public:
+    // For the current context and those that share its objects.
+    static void fillIn()
+    {
+        FramebufferBinding functions;
+        functions.initializeOpenGLFunctions();
+        if (!functions.d_ptr->f.BindFramebuffer)
+            functions.d_ptr->f.BindFramebuffer = bindOnlyFramebuffer;
+    }
+
+private:
+    static void QOPENGLF_APIENTRY bindOnlyFramebuffer(GLenum, GLuint) {}
+};
 } // namespace
 
 QtSolar::QtSolar(QWindow *parent)
@@ -218,6 +239,7 @@ const QVector<QSharedPointer<QvPlanetGL>> &QtSolar::getPlanets() const { return 
 
 void QtSolar::initializeGL()
 {
+    FramebufferBinding::fillIn();
     const GLenum capabilities[] = {GL_DEPTH_TEST, GL_LIGHT0, GL_LIGHTING, GL_LINE_SMOOTH,
                                    GL_POINT_SPRITE, GL_POLYGON_SMOOTH, GL_NORMALIZE, GL_TEXTURE_2D};
     for (GLenum capability : capabilities)
