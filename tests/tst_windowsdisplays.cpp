@@ -3,6 +3,10 @@
 // 1.x driver without shaders (Wine's OpenGL is Mesa's, which is told to act as one). On each, the
 // screen must look as on a plain 96-dpi display: the scene and every panel in place, and the
 // letters of the title and of the information panel exactly where they lie at 100 %.
+//
+// On OpenGL 1.1 Wine's Direct3D 9, which Qt asks for the graphics card's name when it makes an
+// OpenGL window, crashes in its own start-up: Wine draws Direct3D with the same Mesa, told to act
+// as OpenGL 1.1. Windows' Direct3D has a driver of its own, so that run goes without it.
 
 #include "harness/SaverProcess.h"
 #include "harness/SceneCheck.h"
@@ -16,9 +20,9 @@ const int kSceneTimeoutMs = 60000;
 
 using Environment = QList<QPair<QString, QString>>;
 
-// The saver's screen once its scene shows, in a fresh prefix whose text size is dpi; what went
-// wrong, if anything, goes to errors.
-SceneCheck runSaver(int dpi, const Environment &environment, QByteArray &errors)
+// The saver's screen once its scene shows, in a fresh prefix whose text size is dpi, without
+// the Wine libraries named in disabled; what went wrong, if anything, goes to errors.
+SceneCheck runSaver(int dpi, const Environment &environment, const QStringList &disabled, QByteArray &errors)
 {
     SceneCheck check;
     WineSession session;
@@ -36,7 +40,7 @@ SceneCheck runSaver(int dpi, const Environment &environment, QByteArray &errors)
         return check;
     }
     SaverProcess saver(session.server.display(), windowsProgram(QStringLiteral("Tellorin.scr")));
-    wine.prepare(saver);
+    wine.prepare(saver, disabled);
     for (const auto &variable : environment)
         saver.setEnvironmentValue(variable.first, variable.second);
     if (!SceneCheck::featureTheEarth(saver.settingsPath()) || !saver.start({"/s"})
@@ -72,7 +76,7 @@ private:
 void TestWindowsDisplays::initTestCase()
 {
     QByteArray errors;
-    plain = runSaver(96, {}, errors);
+    plain = runSaver(96, {}, {}, errors);
     QVERIFY2(errors.isEmpty() && plain.looksRight(), qPrintable(plain.describe() + "; " + errors));
     QVERIFY2(!plain.infoText.isEmpty() && !plain.titleText.isEmpty(), qPrintable(plain.describe()));
 }
@@ -81,22 +85,26 @@ void TestWindowsDisplays::looksAsAtOneHundredPercent_data()
 {
     QTest::addColumn<int>("dpi");
     QTest::addColumn<Environment>("environment");
+    QTest::addColumn<QStringList>("disabled");
 
-    QTest::newRow("text at 125 %") << 120 << Environment{};
-    QTest::newRow("text at 150 %") << 144 << Environment{};
-    QTest::newRow("text at 200 %") << 192 << Environment{};
+    QTest::newRow("text at 125 %") << 120 << Environment{} << QStringList();
+    QTest::newRow("text at 150 %") << 144 << Environment{} << QStringList();
+    QTest::newRow("text at 200 %") << 192 << Environment{} << QStringList();
     QTest::newRow("OpenGL 1.1 without shaders")
-        << 96 << Environment{{"MESA_GL_VERSION_OVERRIDE", TELLORIN_GL1_VERSION},
-                             {"MESA_EXTENSION_OVERRIDE", TELLORIN_GL1_EXTENSIONS}};
+        << 96
+        << Environment{{"MESA_GL_VERSION_OVERRIDE", TELLORIN_GL1_VERSION},
+                       {"MESA_EXTENSION_OVERRIDE", TELLORIN_GL1_EXTENSIONS}}
+        << QStringList{"d3d9"};
 }
 
 void TestWindowsDisplays::looksAsAtOneHundredPercent()
 {
     QFETCH(int, dpi);
     QFETCH(Environment, environment);
+    QFETCH(QStringList, disabled);
 
     QByteArray errors;
-    const SceneCheck check = runSaver(dpi, environment, errors);
+    const SceneCheck check = runSaver(dpi, environment, disabled, errors);
     QVERIFY2(errors.isEmpty() && check.looksRight() && check.infoShare >= 40,
              qPrintable(check.describe() + "; " + errors));
     QVERIFY2(check.lettersAsIn(plain),

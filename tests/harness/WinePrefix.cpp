@@ -56,11 +56,15 @@ QProcessEnvironment WinePrefix::environment() const
     return values;
 }
 
-void WinePrefix::prepare(SaverProcess &saver) const
+void WinePrefix::prepare(SaverProcess &saver, const QStringList &disabled) const
 {
     const QProcessEnvironment values = environment();
-    for (const char *name : {"WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES"})
+    for (const char *name : {"WINEPREFIX", "WINEDEBUG"})
         saver.setEnvironmentValue(name, values.value(name));
+    // "a,b=" disables a and b.
+    const QString overrides = values.value(QStringLiteral("WINEDLLOVERRIDES"));
+    saver.setEnvironmentValue(QStringLiteral("WINEDLLOVERRIDES"),
+                              disabled.isEmpty() ? overrides : disabled.join(QLatin1Char(',')) + QLatin1Char(',') + overrides);
     // The harness points Linux programs at Qt's xcb plugin; a Windows Qt has only its own.
     saver.setEnvironmentValue(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("windows"));
     saver.setLauncher(kWine);

@@ -31,8 +31,9 @@ public:
     QString errorString() const;
     QString path() const;
 
-    // Makes the saver run its Windows program through Wine in this prefix.
-    void prepare(SaverProcess &saver) const;
+    // Makes the saver run its Windows program through Wine in this prefix, without the
+    // libraries named in disabled (as "d3d9") besides those the prefix always leaves out.
+    void prepare(SaverProcess &saver, const QStringList &disabled = {}) const;
     // Starts a Windows program of the suite in this prefix; the process stays the caller's.
     void start(QProcess &process, const QString &program, const QStringList &arguments) const;
     // Runs a Windows console program to its end; what it printed, or an empty array if it
