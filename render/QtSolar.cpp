@@ -17,8 +17,8 @@
 
 #include <QGuiApplication>
 #include <QImage>
-#include <QOpenGLFunctions>
 #include <QLinearGradient>
+#include <QOpenGLFunctions>
 #include <QPainter>
 #include <QPalette>
 #include <QSurfaceFormat>
@@ -77,11 +77,9 @@ QtSolar::QtSolar(QWindow *parent)
     // millisecond start alike.
     std::srand(unsigned(QTime::currentTime().msec()));
 
-    // The scene needs a depth buffer, which a window's default format may lack; the stencil is
-    // for the overlay painter's clipping.
+    // The scene needs a depth buffer, which a window's default format may lack.
     QSurfaceFormat surface = requestedFormat();
     surface.setDepthBufferSize(24);
-    surface.setStencilBufferSize(8);
     setFormat(surface);
 
     pMaterial = new QvMaterial(this);
@@ -282,7 +280,7 @@ void QtSolar::paintGL()
     glViewport(0, 0, pixels.width(), pixels.height());
     // Every frame starts from nothing: what the previous frame left is undefined after a swap.
     // The colours need no clearing: the sky, drawn first, covers every pixel that can be seen.
-    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glClear(GL_DEPTH_BUFFER_BIT);
     ++iFrame;
 }
 
