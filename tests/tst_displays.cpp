@@ -23,29 +23,21 @@ using Environment = QList<QPair<QString, QString>>;
 // printed on standard error goes to errors.
 SceneCheck runSaver(const Environment &environment, QByteArray &errors)
 {
-    SceneCheck check;
     XServer server;
     if (!server.startOneScreen(kScreen)) {
         errors = server.errorString().toUtf8();
-        return check;
+        return SceneCheck();
     }
     XDisplay display(server.display());
     SaverProcess saver(server.display());
     for (const auto &variable : environment)
         saver.setEnvironmentValue(variable.first, variable.second);
-    if (!SceneCheck::featureTheEarth(saver.settingsPath()) || !saver.start({"/s"})
-        || !display.waitForWindows(saver.pid(), 1, kWindowTimeoutMs)) {
-        errors = "the saver showed no window: " + saver.standardError();
-        return check;
-    }
     const QRect screen(QPoint(0, 0), kScreen);
-    const bool shown = QTest::qWaitFor([&] {
-        check = SceneCheck::of(display.grabRoot(), screen);
-        return check.looksRight() && check.infoShare >= 40;
-    }, kSceneTimeoutMs);
+    QByteArray failure;
+    SceneCheck check = SceneCheck::ofSaver(saver, display, screen, kWindowTimeoutMs, kSceneTimeoutMs, failure);
     if (display.viewableGeometriesOf(saver.pid()) != QList<QRect>{screen})
         check.darkShare = 0; // a window that does not cover the screen exactly is no scene
-    errors = (shown ? QByteArray() : QByteArray("the scene never looked right; ")) + saver.standardError();
+    errors = (failure.isEmpty() ? failure : failure + "; ") + saver.standardError();
     return check;
 }
 } // namespace
@@ -97,7 +89,7 @@ void TestDisplays::looksAsAtOneHundredPercent()
 
     QByteArray errors;
     const SceneCheck check = runSaver(environment, errors);
-    QVERIFY2(check.looksRight() && check.infoShare >= 40, qPrintable(check.describe() + "; " + errors));
+    QVERIFY2(check.showsEveryPanel(), qPrintable(check.describe() + "; " + errors));
     QVERIFY2(check.lettersAsIn(plain),
              qPrintable(QStringLiteral("%1; at 100 %: %2").arg(check.describe(), plain.describe())));
     // Qt's OpenGL paint engine, had it been used, complains of every shader it cannot make.

@@ -24,11 +24,10 @@ using Environment = QList<QPair<QString, QString>>;
 // the Wine libraries named in disabled; what went wrong, if anything, goes to errors.
 SceneCheck runSaver(int dpi, const Environment &environment, const QStringList &disabled, QByteArray &errors)
 {
-    SceneCheck check;
     WineSession session;
     if (!session.start()) {
         errors = session.errorString().toUtf8();
-        return check;
+        return SceneCheck();
     }
     const WinePrefix &wine = *session.wine;
     // Where Windows keeps the text size that its display settings choose.
@@ -37,25 +36,18 @@ SceneCheck runSaver(int dpi, const Environment &environment, const QStringList &
                                      "REG_DWORD", "/d", QString::number(dpi), "/f"});
     if (set.isEmpty()) {
         errors = "the text size could not be set";
-        return check;
+        return SceneCheck();
     }
     SaverProcess saver(session.server.display(), windowsProgram(QStringLiteral("Tellorin.scr")));
     wine.prepare(saver, disabled);
     for (const auto &variable : environment)
         saver.setEnvironmentValue(variable.first, variable.second);
-    if (!SceneCheck::featureTheEarth(saver.settingsPath()) || !saver.start({"/s"})
-        || !session.display->waitForWindows(saver.pid(), 1, kWindowTimeoutMs)) {
-        errors = "the saver showed no window: " + saver.standardError();
-        return check;
-    }
-    const QRect screen = session.server.screens().constFirst();
-    const bool shown = QTest::qWaitFor([&] {
-        check = SceneCheck::of(session.display->grabRoot(), screen);
-        return check.looksRight() && check.infoShare >= 40;
-    }, kSceneTimeoutMs);
-    errors = shown ? QByteArray() : QByteArray("the scene never looked right");
+    const SceneCheck check = SceneCheck::ofSaver(saver, *session.display, session.server.screens().constFirst(),
+                                                 kWindowTimeoutMs, kSceneTimeoutMs, errors);
     if (!saver.isRunning())
-        errors += "; the saver ended: " + saver.standardError();
+        errors += "; the saver ended";
+    if (!errors.isEmpty())
+        errors += ": " + saver.standardError();
     return check;
 }
 } // namespace
@@ -105,7 +97,7 @@ void TestWindowsDisplays::looksAsAtOneHundredPercent()
 
     QByteArray errors;
     const SceneCheck check = runSaver(dpi, environment, disabled, errors);
-    QVERIFY2(errors.isEmpty() && check.looksRight() && check.infoShare >= 40,
+    QVERIFY2(errors.isEmpty() && check.showsEveryPanel(),
              qPrintable(check.describe() + "; " + errors));
     QVERIFY2(check.lettersAsIn(plain),
              qPrintable(QStringLiteral("%1; at 100 %: %2").arg(check.describe(), plain.describe())));

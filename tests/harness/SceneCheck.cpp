@@ -1,7 +1,11 @@
 #include "harness/SceneCheck.h"
 
+#include "harness/SaverProcess.h"
+#include "harness/XDisplay.h"
+
 #include <QByteArray>
 #include <QFile>
+#include <QTest>
 
 namespace {
 const QByteArray kEarthFeatured = "[General]\nInfo=1\nPlanet=1\nPlanetOrbit=1\nPlanetRandom=0\nTime=1\n"
@@ -104,6 +108,28 @@ bool SceneCheck::featureTheEarth(const QString &settingsPath)
 bool SceneCheck::looksRight() const
 {
     return darkShare >= 60 && stars >= 20 && sunShare >= 50 && titleShare >= 40 && timeShare >= 40;
+}
+
+SceneCheck SceneCheck::ofSaver(SaverProcess &saver, const XDisplay &display, const QRect &screen,
+                               int windowTimeoutMs, int sceneTimeoutMs, QByteArray &failure)
+{
+    SceneCheck check;
+    if (!featureTheEarth(saver.settingsPath()) || !saver.start({QStringLiteral("/s")})
+        || !display.waitForWindows(saver.pid(), 1, windowTimeoutMs)) {
+        failure = "the saver showed no window";
+        return check;
+    }
+    const bool shown = QTest::qWaitFor([&] {
+        check = of(display.grabRoot(), screen);
+        return check.showsEveryPanel();
+    }, sceneTimeoutMs);
+    failure = shown ? QByteArray() : QByteArray("the scene never looked right");
+    return check;
+}
+
+bool SceneCheck::showsEveryPanel() const
+{
+    return looksRight() && infoShare >= 40;
 }
 
 bool SceneCheck::lettersAsIn(const SceneCheck &other) const

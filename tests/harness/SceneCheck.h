@@ -1,9 +1,13 @@
 #ifndef SCENECHECK_H
 #define SCENECHECK_H
 
+#include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <QString>
+
+class SaverProcess;
+class XDisplay;
 
 // The saver's scene as a viewer sees it on one screen, read from a screenshot: a dark sky with
 // stars, the Sun's bright, warm disc in the middle, and the translucent blue-green panels of the
@@ -23,7 +27,15 @@ public:
     // one (1 and 0 for the flags), so that a file it leaves shows that it wrote one.
     static bool featureTheEarth(const QString &settingsPath);
 
+    // Starts saver, its environment set, as /s with the Earth featured, and waits until its
+    // scene shows every panel on display within screen: the scene as last seen. Why it never
+    // showed, if it did not, goes to failure.
+    static SceneCheck ofSaver(SaverProcess &saver, const XDisplay &display, const QRect &screen,
+                              int windowTimeoutMs, int sceneTimeoutMs, QByteArray &failure);
+
     bool looksRight() const;
+    // looksRight, and the information panel in its place too.
+    bool showsEveryPanel() const;
     // The letters of the title and of the information panel where other has them, give or take
     // a pixel or two, as the sky behind an edge moves.
     bool lettersAsIn(const SceneCheck &other) const;
