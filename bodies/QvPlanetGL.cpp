@@ -34,6 +34,7 @@ float reducedAngle(const float &angle)
 QvPlanetGL::QvPlanetGL(QtSolar *parent)
     : QObject(parent)
     , pQuadric(gluNewQuadric())
+    , uSphereList(0)
     , pWidget(parent)
     , bSpin(true)
     , bOrbit(true)
@@ -68,6 +69,8 @@ QvPlanetGL::QvPlanetGL(QtSolar *parent)
 QvPlanetGL::~QvPlanetGL()
 {
     pWidget->makeCurrent();
+    if (uSphereList)
+        glDeleteLists(uSphereList, 1);
     gluDeleteQuadric(pQuadric);
     delete pOrbit;
     pTexture.reset();
@@ -91,11 +94,22 @@ void QvPlanetGL::draw()
     // no pixel and spares llvmpipe setting up, binning and shading half the triangles.
     if (bSeenFromOutside)
         glEnable(GL_CULL_FACE);
-    gluSphere(pQuadric, fSize, iSlices, iSlices);
+    drawSphere();
     glDisable(GL_CULL_FACE);
     glPopMatrix();
     glPopMatrix();
     glEnable(GL_TEXTURE_2D);
+}
+
+void QvPlanetGL::drawSphere()
+{
+    if (!uSphereList) {
+        uSphereList = glGenLists(1);
+        glNewList(uSphereList, GL_COMPILE);
+        gluSphere(pQuadric, fSize, iSlices, iSlices);
+        glEndList();
+    }
+    glCallList(uSphereList);
 }
 
 void QvPlanetGL::updatePosition()

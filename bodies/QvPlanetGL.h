@@ -81,8 +81,13 @@ protected:
     // the circle's centre.
     QVector3D orbitOffset() const;
     void adoptTexture(const QvTextureStore::Texture &texture, const float &orbitRadius);
+    void drawSphere();
 
     GLUquadric *pQuadric;
+    // The sphere that gluSphere makes of the quadric, recorded once in the view's context and
+    // replayed every frame: the same vertices, without recomputing them and handing them to the
+    // driver one by one. 0 until the first draw.
+    unsigned int uSphereList;
     QvTextureStore::Texture pTexture; // null until an image was read
     QOpenGLWindow *pWidget;   // the view whose context owns the GL objects; not owned
 
