@@ -101,14 +101,19 @@ void QvPlanetGL::draw()
     glEnable(GL_TEXTURE_2D);
 }
 
+void QvPlanetGL::recordSphere()
+{
+    if (uSphereList)
+        return;
+    uSphereList = glGenLists(1);
+    glNewList(uSphereList, GL_COMPILE);
+    gluSphere(pQuadric, fSize, iSlices, iSlices);
+    glEndList();
+}
+
 void QvPlanetGL::drawSphere()
 {
-    if (!uSphereList) {
-        uSphereList = glGenLists(1);
-        glNewList(uSphereList, GL_COMPILE);
-        gluSphere(pQuadric, fSize, iSlices, iSlices);
-        glEndList();
-    }
+    recordSphere();
     glCallList(uSphereList);
 }
 

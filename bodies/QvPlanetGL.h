@@ -35,6 +35,10 @@ public:
     virtual void loadTexture() = 0;
     virtual void updatePosition();
 
+    // Records the sphere in the view's context, if that was not done yet; the first draw does it
+    // otherwise. Needs the view's context current.
+    void recordSphere();
+
     // One animation step, once per painted frame.
     void step();
 

@@ -245,6 +245,12 @@ void QtSolar::initializeGL()
     glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
     glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
     pMaterial->apply();
+    // Recording the spheres takes a third of the first frame's own work: done here, it overlaps
+    // the reading of the images that the textures below wait for.
+    for (const QSharedPointer<QvPlanetGL> &planet : qAsConst(vPlanets))
+        planet->recordSphere();
+    pMoon->recordSphere();
+    pStars->recordSphere();
     // The sky's image takes by far the longest to read: asked for last, it is still being read
     // (see QvTextureStore::prefetch) while the bodies' textures are made.
     for (const QSharedPointer<QvPlanetGL> &planet : qAsConst(vPlanets))
