@@ -192,6 +192,7 @@ double QvPlanetGL::getOrbitalPeriod() const { return dOrbitalPeriod; }
 double QvPlanetGL::getOrbitalSpeed() const { return dOrbitalSpeed; }
 QVector3D QvPlanetGL::getPosition() const { return vPosition; }
 float QvPlanetGL::getSize() const { return fSize; }
+float QvPlanetGL::getReach() const { return fSize; }
 QvOrbitGL *QvPlanetGL::getOrbit() const { return pOrbit; }
 float QvPlanetGL::getOrbitRadius() const { return fOrbitRadius; }
 float QvPlanetGL::getInclination() const { return fInclination; }

@@ -70,6 +70,8 @@ public:
     double getOrbitalSpeed() const;
     QVector3D getPosition() const;
     float getSize() const;
+    // How far from the centre anything of the body is drawn [scene units].
+    virtual float getReach() const;
     QvOrbitGL *getOrbit() const;
 
     float getOrbitRadius() const;

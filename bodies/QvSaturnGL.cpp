@@ -57,4 +57,5 @@ void QvSaturnGL::loadTexture()
     pRing->setTextureFile(QStringLiteral(":/texture/saturnring.jpg"));
 }
 
+float QvSaturnGL::getReach() const { return pRing->getOuterRadius(); }
 QvRingGL *QvSaturnGL::getRing() const { return pRing; }

@@ -16,6 +16,7 @@ public:
 
     void draw() override;
     void loadTexture() override;
+    float getReach() const override; // the ring's outer edge
 
     QvRingGL *getRing() const;
 

@@ -4,6 +4,7 @@
 #include "bodies/QvOrbitGL.h"
 #include "bodies/QvPlanetGL.h"
 #include "bodies/QvStarsGL.h"
+#include "render/QvFrustum.h"
 #include "settings/SettingsStore.h"
 #include "views/QtSolar2.h"
 #include "views/QtSolarLayout.h"
@@ -172,9 +173,13 @@ void QtSolar1::drawBodies()
                            ? QRect(pPlanetView->position() * devicePixelRatio(), pPlanetView->getDeviceSize())
                            : QRect());
     pStars->draw();
-    for (const QSharedPointer<QvPlanetGL> &planet : qAsConst(vPlanets))
-        planet->draw();
-    pMoon->draw();
+    const QvFrustum view;
+    for (const QSharedPointer<QvPlanetGL> &planet : qAsConst(vPlanets)) {
+        if (!view.excludes(planet->getPosition(), planet->getReach()))
+            planet->draw();
+    }
+    if (!view.excludes(pMoon->getPosition(), pMoon->getReach()))
+        pMoon->draw();
 }
 
 void QtSolar1::drawOrbits()
