@@ -47,6 +47,13 @@ fi
 glplanet=/usr/libexec/xscreensaver/glplanet
 
 "$source_dir/tools/setup.sh"
+# A desktop session has a session bus, and a Qt program connects to it as it starts (for
+# accessibility); where there is none, Qt first starts one (dbus-launch), a third of a second
+# that no desktop pays and glplanet, which is not a Qt program, never does. So the benchmark
+# runs in a bus of its own, as a desktop session would.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+    exec dbus-run-session -- "$0" "$@"
+fi
 if [ ! -x "$glplanet" ]; then
     echo "bench: $glplanet is missing; install the Debian package xscreensaver-gl-extra" >&2
     exit 1
@@ -287,6 +294,7 @@ commit=$(git -C "$source_dir" describe --always --dirty 2>/dev/null || echo unkn
     echo "(the dialog 5 s after 2 s, counting the frames of its preview and of the preview's close-up"
     echo "view, a window of its own; two screens 10 s after 5 s, counting the frames of both windows;"
     echo "covered for 30 s, from 2 s after another window went over the whole screen)."
+    echo "Every program runs in a D-Bus session of the benchmark's own, as on a desktop."
     echo "Medians, min-max in brackets."
     tables_and_lines summary.awk "Every run, with the 1-minute load average when it ended:"
 } >"$output"
