@@ -128,7 +128,7 @@ int main(int argc, char *argv[])
         settingsDialog->show();
         break;
     case LaunchMode::Preview:
-        preview.reset(new Qt2(mode.getHost()));
+        preview.reset(new Qt2(mode.getHost(), mode.getFollowHost()));
         preview->show();
         break;
     case LaunchMode::Saver:
