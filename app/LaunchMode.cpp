@@ -2,9 +2,10 @@
 
 #include <QRegularExpression>
 
-LaunchMode::LaunchMode(Kind kind, quintptr host)
+LaunchMode::LaunchMode(Kind kind, quintptr host, bool followHost)
     : kind(kind)
     , host(host)
+    , followHost(followHost)
 {
 }
 
@@ -39,10 +40,10 @@ LaunchMode LaunchMode::forHack(const QStringList &arguments, const QString &hack
     const int handleAt = windowId > 0 ? windowId + 1 : 2;
     if (handleAt < arguments.size()) {
         const QString &handle = arguments.at(handleAt);
-        return LaunchMode(Preview, windowId > 0 ? readHexOrDecimal(handle) : readDecimal(handle));
+        return LaunchMode(Preview, windowId > 0 ? readHexOrDecimal(handle) : readDecimal(handle), true);
     }
     if (!hackWindow.isEmpty())
-        return LaunchMode(Preview, readHexOrDecimal(hackWindow));
+        return LaunchMode(Preview, readHexOrDecimal(hackWindow), true);
     return LaunchMode(Usage);
 }
 
@@ -77,3 +78,4 @@ quintptr LaunchMode::readHexOrDecimal(const QString &text)
 
 LaunchMode::Kind LaunchMode::getKind() const { return kind; }
 quintptr LaunchMode::getHost() const { return host; }
+bool LaunchMode::getFollowHost() const { return followHost; }

@@ -13,7 +13,8 @@ class QRegularExpression;
 // follows as a decimal number; a preview without a handle is refused with the usage line.
 // XScreenSaver starts a hack with --root (its daemon) or with --window-id and the id in hex
 // (its settings program, which keeps the hack's own --root in front), and in both cases names
-// the window in $XSCREENSAVER_WINDOW. These switches take the preview path as well.
+// the window in $XSCREENSAVER_WINDOW. These switches take the preview path as well; the daemons
+// resize their windows as the screen changes, and a preview started so follows its host's size.
 class LaunchMode
 {
 public:
@@ -25,9 +26,10 @@ public:
 
     Kind getKind() const;
     quintptr getHost() const; // the preview's host window; 0 names no window
+    bool getFollowHost() const; // the preview takes the host's size whenever it changes
 
 private:
-    LaunchMode(Kind kind, quintptr host = 0);
+    LaunchMode(Kind kind, quintptr host = 0, bool followHost = false);
 
     static LaunchMode forHack(const QStringList &arguments, const QString &hackWindow);
     static bool isHackSwitch(const QString &argument);
@@ -37,6 +39,7 @@ private:
 
     Kind kind;
     quintptr host;
+    bool followHost;
 };
 
 #endif

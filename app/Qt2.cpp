@@ -12,15 +12,19 @@ namespace {
 const int kWatchdogIntervalMs = 1000;
 } // namespace
 
-Qt2::Qt2(const WId &host, QWindow *parent)
+Qt2::Qt2(const WId &host, const bool &followHost, QWindow *parent)
     : QtSolar1(parent)
     , hWndHost(host)
+    , bFollowHost(followHost)
     , pTimerHost(nullptr)
 {
     setFlags(Qt::FramelessWindowHint);
     Platform::instance().setParent(winId(), hWndHost);
-    // Taken once: the preview keeps this size if the host is resized later.
-    setGeometry(QRect(QPoint(0, 0), getHostSize()));
+    // A host that names no window gets the view's preferred size; the watchdog ends such a
+    // preview at its first tick anyway.
+    QSize hostSize;
+    const bool hostExists = readHostSize(hostSize);
+    setGeometry(QRect(QPoint(0, 0), hostExists ? hostSize : sizeHint()));
 
     pTimerHost = new QTimer(this);
     connect(pTimerHost, &QTimer::timeout, this, &Qt2::slotTimer);
@@ -29,24 +33,24 @@ Qt2::Qt2(const WId &host, QWindow *parent)
     // driver may draw into a window that no longer exists without noticing (Mesa's software
     // driver then reads a size the server never sent and corrupts memory). Every frame of the
     // preview and of its close-up view first makes sure the host is still there.
-    if (hostExists()) {
+    if (hostExists) {
         installEventFilter(this);
         getPlanetView()->installEventFilter(this);
     }
 }
 
-// The host's client size, or the view's preferred size when the host names no window; the
-// watchdog ends such a preview at its first tick anyway.
-QSize Qt2::getHostSize() const
+// The host's client size; false when the host names no window (any more).
+bool Qt2::readHostSize(QSize &size) const
 {
     int width = 0;
     int height = 0;
     if (!Platform::instance().getClientSize(hWndHost, width, height))
-        return sizeHint();
+        return false;
     // The host measures in device pixels, Qt's geometry in device-independent ones. Rounded up,
     // the preview covers the host whole on a desktop scaled by a fraction; the host clips the rest.
     const qreal ratio = devicePixelRatio();
-    return QSize(qCeil(width / ratio), qCeil(height / ratio));
+    size = QSize(qCeil(width / ratio), qCeil(height / ratio));
+    return true;
 }
 
 void Qt2::showEvent(QShowEvent *event)
@@ -58,18 +62,16 @@ void Qt2::showEvent(QShowEvent *event)
 bool Qt2::eventFilter(QObject *watched, QEvent *event)
 {
     const bool paints = event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose;
-    if (paints && !hostExists()) {
+    if (!paints)
+        return QtSolar1::eventFilter(watched, event);
+    QSize hostSize;
+    if (!readHostSize(hostSize)) {
         QCoreApplication::quit();
         return true;
     }
+    if (bFollowHost && hostSize != size())
+        resize(hostSize);
     return QtSolar1::eventFilter(watched, event);
-}
-
-bool Qt2::hostExists() const
-{
-    int width = 0;
-    int height = 0;
-    return Platform::instance().getClientSize(hWndHost, width, height);
 }
 
 // The preview is the program's only window, and it ends with it. Qt closes top-level windows

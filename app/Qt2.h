@@ -8,14 +8,17 @@
 class QTimer;
 
 // The preview: a frameless solar-system view placed inside a window that the desktop owns,
-// filling its client area, which ends once that window is no longer shown.
+// filling its client area, which ends once that window is no longer shown. Windows' preview keeps
+// the size the host had at the start; a saver daemon's window is resized with its screen, and the
+// preview then follows it.
 class Qt2 : public QtSolar1
 {
     Q_OBJECT
 
 public:
     // host: the desktop's native window to draw in; one that names no window is tolerated.
-    explicit Qt2(const WId &host, QWindow *parent = nullptr);
+    // followHost: take the host's size whenever it changes, not only at the start.
+    explicit Qt2(const WId &host, const bool &followHost = false, QWindow *parent = nullptr);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -25,10 +28,10 @@ private slots:
     void slotTimer();
 
 private:
-    QSize getHostSize() const;
-    bool hostExists() const;
+    bool readHostSize(QSize &size) const;
 
     WId hWndHost;
+    bool bFollowHost;
     QTimer *pTimerHost; // watchdog on the host
 };
 

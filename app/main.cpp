@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QScopedPointer>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -75,6 +76,21 @@ int inform(int argc, char *argv[], LaunchMode::Kind kind)
     return 0;
 }
 
+// A preview, a saver daemon's hack among them, ends because its host went or it was told to: all
+// that is left to do is write the settings. Freeing the OpenGL objects is worse than useless
+// there. A daemon destroys its window as it stops the hack, and the preview's windows go with it;
+// made current on a window that no longer exists, Mesa's software driver reads a size the server
+// never sent and clears buffers of that size, which held the end up by seconds, once by over half
+// a minute. And the daemons run their hacks at nice 10: beside busy programs a hack gets a tenth
+// of a core or less, and even the rest of the toolkit's and the driver's teardown took most of a
+// second while the daemon may already be starting the next hack. The system frees it all with
+// the process.
+[[noreturn]] void endPreview(QtSolar1 &preview, int code)
+{
+    preview.saveSettings();
+    std::_Exit(code);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -112,7 +128,7 @@ int main(int argc, char *argv[])
         settingsDialog->show();
         break;
     case LaunchMode::Preview:
-        preview.reset(new Qt2(mode.getHost()));
+        preview.reset(new Qt2(mode.getHost(), mode.getFollowHost()));
         preview->show();
         break;
     case LaunchMode::Saver:
@@ -124,5 +140,8 @@ int main(int argc, char *argv[])
     default:
         break;
     }
-    return application.exec();
+    const int code = application.exec();
+    if (preview)
+        endPreview(*preview, code);
+    return code;
 }

@@ -9,6 +9,8 @@ class TestLaunchMode : public QObject
 private slots:
     void choosesMode_data();
     void choosesMode();
+    void followsHost_data();
+    void followsHost();
 };
 
 void TestLaunchMode::choosesMode_data()
@@ -87,6 +89,32 @@ void TestLaunchMode::choosesMode()
     const LaunchMode mode = LaunchMode::fromArguments(arguments, hackWindow);
     QCOMPARE(int(mode.getKind()), kind);
     QCOMPARE(mode.getHost(), host);
+}
+
+void TestLaunchMode::followsHost_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("hackWindow"); // $XSCREENSAVER_WINDOW, empty when not set
+    QTest::addColumn<bool>("followHost");
+
+    // Windows' preview keeps its first size; a daemon's window changes with its screen.
+    QTest::newRow("/p") << QStringList{"/p", "1234"} << QString() << false;
+    QTest::newRow("/p beside XSCREENSAVER_WINDOW") << QStringList{"/p", "1234"} << "0x600008" << false;
+    QTest::newRow("--root") << QStringList{"--root"} << "0x600008" << true;
+    QTest::newRow("--root 1234") << QStringList{"--root", "1234"} << QString() << true;
+    QTest::newRow("--window-id") << QStringList{"--window-id", "0x400C9C"} << QString() << true;
+    QTest::newRow("the settings program's command") << QStringList{"--root", "--window-id", "0x400C9C"} << "0x400C9C" << true;
+    QTest::newRow("/s") << QStringList{"/s"} << QString() << false;
+}
+
+void TestLaunchMode::followsHost()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, hackWindow);
+    QFETCH(bool, followHost);
+
+    arguments.prepend(QStringLiteral("Tellorin"));
+    QCOMPARE(LaunchMode::fromArguments(arguments, hackWindow).getFollowHost(), followHost);
 }
 
 QTEST_GUILESS_MAIN(TestLaunchMode)

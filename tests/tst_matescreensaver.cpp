@@ -1,4 +1,5 @@
 #include "harness/AnimatedScene.h"
+#include "harness/BusyLoops.h"
 #include "harness/DebianPackage.h"
 #include "harness/HackProcess.h"
 #include "harness/SaverProcess.h"
@@ -6,6 +7,7 @@
 #include "harness/XServer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -18,6 +20,10 @@ const int kWindowTimeoutMs = 60000; // an llvmpipe context starting on a loaded 
 const int kDaemonTimeoutMs = 30000;
 // The daemon sends SIGTERM at once; the margin only catches a program that hangs.
 const int kExitTimeoutMs = 10000;
+// The daemon runs its theme at nice 10, and beside two busy loops the program gets about a tenth
+// of a core; it must still end within a second of the daemon's signal. The margin is for a loaded
+// test machine.
+const int kEndAfterDeactivationMs = 2500;
 const QString kProgram = QStringLiteral("/usr/bin/Tellorin");
 // The daemon's name for a theme: the folder of its entry and the entry's file name.
 const QString kTheme = QStringLiteral("screensavers-tellorin");
@@ -41,6 +47,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
 
+    void runsUnderDaemon_data();
     void runsUnderDaemon();
 
 private:
@@ -74,8 +81,18 @@ int TestMateScreensaver::runClient(const QString &program, const QStringList &ar
     return client.exitCode();
 }
 
+void TestMateScreensaver::runsUnderDaemon_data()
+{
+    QTest::addColumn<int>("busyLoops"); // CPU-bound processes beside the daemon
+
+    QTest::newRow("quiet machine") << 0;
+    QTest::newRow("two busy loops") << 2;
+}
+
 void TestMateScreensaver::runsUnderDaemon()
 {
+    QFETCH(int, busyLoops);
+
     XServer server;
     QVERIFY2(server.startOneScreen(), qPrintable(server.errorString()));
     XDisplay display(server.display());
@@ -122,6 +139,10 @@ void TestMateScreensaver::runsUnderDaemon()
     QTRY_VERIFY2_WITH_TIMEOUT(runClient(QStringLiteral("mate-screensaver-command"), {"--query"}) == 0,
                               daemon.readAll().constData(), kDaemonTimeoutMs);
 
+    const BusyLoops busy(busyLoops);
+    QCOMPARE(busy.count(), busyLoops);
+    QElapsedTimer sinceActivation;
+    sinceActivation.start();
     QCOMPARE(runClient(QStringLiteral("mate-screensaver-command"), {"--activate"}), 0);
     qint64 hack = 0;
     QString hackWindow;
@@ -133,7 +154,10 @@ void TestMateScreensaver::runsUnderDaemon()
     QVERIFY(isId);
     QTRY_COMPARE_WITH_TIMEOUT(display.viewableChildOf(daemonWindow).geometry, screen, kWindowTimeoutMs);
     QVERIFY2(AnimatedScene::waitFor(display, screen, kWindowTimeoutMs), daemon.readAll().constData());
+    qInfo("the scene showed %lld ms after the daemon was activated", sinceActivation.elapsed());
 
+    QElapsedTimer sinceDeactivation;
+    sinceDeactivation.start();
     QCOMPARE(runClient(QStringLiteral("mate-screensaver-command"), {"--deactivate"}), 0);
     const QRegularExpression ended(QStringLiteral("^%1 +\\+\\+\\+ (.*) \\+\\+\\+$").arg(hack),
                                    QRegularExpression::MultilineOption);
@@ -143,6 +167,9 @@ void TestMateScreensaver::runsUnderDaemon()
         return file.open(QIODevice::ReadOnly) && (end = ended.match(QString::fromLocal8Bit(file.readAll()))).hasMatch();
     };
     QTRY_VERIFY2_WITH_TIMEOUT(readEnd(), daemon.readAll().constData(), kExitTimeoutMs);
+    const qint64 endMs = sinceDeactivation.elapsed();
+    qInfo("the program ended %lld ms after the daemon was deactivated", endMs);
+    QVERIFY2(endMs <= kEndAfterDeactivationMs, qPrintable(QStringLiteral("ended after %1 ms").arg(endMs)));
     QCOMPARE(end.captured(1), QStringLiteral("exited with 0"));
     QVERIFY(QFileInfo::exists(home.filePath(QStringLiteral(".config/Tellorin/Tellorin.ini"))));
 

@@ -1,4 +1,5 @@
 #include "harness/AnimatedScene.h"
+#include "harness/BusyLoops.h"
 #include "harness/HackProcess.h"
 #include "harness/SaverProcess.h"
 #include "harness/XDisplay.h"
@@ -20,6 +21,10 @@ const int kDaemonTimeoutMs = 30000;
 // The watchdog looks once a second and the daemon signals at once, so either ends the program
 // within about a second and a half; the margin only catches one that hangs.
 const int kExitTimeoutMs = 10000;
+// The daemon runs its hack at nice 10, and beside two busy loops the hack gets about a tenth of a
+// core; it must still end within a second of the daemon's signal. The margin is for a loaded
+// test machine, not for a hack that tears itself down slowly: that took from 4 to over 30 s.
+const int kEndAfterDeactivationMs = 2500;
 const QRect kHost(123, 77, 301, 187);
 
 const QString kProgramName = QStringLiteral("Tellorin");
@@ -106,6 +111,9 @@ private slots:
 
     void embedsIntoHost_data();
     void embedsIntoHost();
+    void followsItsHost_data();
+    void followsItsHost();
+    void runsUnderDaemon_data();
     void runsUnderDaemon();
 };
 
@@ -160,11 +168,65 @@ void TestXScreenSaver::embedsIntoHost()
     QVERIFY(QFile::exists(saver.settingsPath()));
 }
 
+void TestXScreenSaver::followsItsHost_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // "<hex>" stands for the host's id
+    QTest::addColumn<bool>("hackWindow");       // $XSCREENSAVER_WINDOW names the host
+
+    QTest::newRow("--window-id") << QStringList{"--window-id", "<hex>"} << false;
+    QTest::newRow("--root") << QStringList{"--root"} << true;
+}
+
+// A daemon resizes its window with the screen; the program follows it both ways, and the scene
+// fills the new size.
+void TestXScreenSaver::followsItsHost()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, hackWindow);
+
+    XServer server;
+    QVERIFY2(server.startOneScreen(), qPrintable(server.errorString()));
+    XDisplay display(server.display());
+    QVERIFY(display.isOpen());
+    const quintptr host = display.createHostWindow(kHost.width(), kHost.height(), kHost.x(), kHost.y());
+    arguments.replaceInStrings(QStringLiteral("<hex>"), hexId(host));
+
+    SaverProcess saver(server.display());
+    if (hackWindow)
+        saver.setEnvironmentValue(QStringLiteral("XSCREENSAVER_WINDOW"), hexId(host));
+    QVERIFY2(saver.start(arguments), qPrintable(saver.errorString()));
+    QTRY_COMPARE_WITH_TIMEOUT(display.viewableChildOf(host).geometry, kHost, kWindowTimeoutMs);
+    QVERIFY(AnimatedScene::waitFor(display, kHost, kWindowTimeoutMs));
+
+    for (const QSize &size : {QSize(640, 400), QSize(200, 150)}) {
+        display.resizeWindow(host, size);
+        const QRect resized(kHost.topLeft(), size);
+        QTRY_COMPARE_WITH_TIMEOUT(display.viewableChildOf(host).geometry, resized, kWindowTimeoutMs);
+        QVERIFY2(AnimatedScene::waitFor(display, resized, kWindowTimeoutMs),
+                 qPrintable(QStringLiteral("no scene at %1x%2").arg(size.width()).arg(size.height())));
+    }
+
+    display.destroyWindow(host);
+    QVERIFY(saver.waitForExit(kExitTimeoutMs));
+    QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(saver.exitCode(), 0);
+}
+
+void TestXScreenSaver::runsUnderDaemon_data()
+{
+    QTest::addColumn<int>("busyLoops"); // CPU-bound processes beside the daemon
+
+    QTest::newRow("quiet machine") << 0;
+    QTest::newRow("two busy loops") << 2;
+}
+
 // The daemon, as an ordinary user, with Tellorin as its only hack: activated on command, it
 // shows the scene over the whole screen; deactivated, it stops the hack, which ends cleanly
 // and writes its settings.
 void TestXScreenSaver::runsUnderDaemon()
 {
+    QFETCH(int, busyLoops);
+
     XServer server;
     QVERIFY2(server.startOneScreen(), qPrintable(server.errorString()));
     XDisplay display(server.display());
@@ -193,6 +255,10 @@ void TestXScreenSaver::runsUnderDaemon()
     QTRY_VERIFY2_WITH_TIMEOUT(runClient(server.display(), "xscreensaver-command", {"-version"}) == 0,
                               daemon.readAll().constData(), kDaemonTimeoutMs);
 
+    const BusyLoops busy(busyLoops);
+    QCOMPARE(busy.count(), busyLoops);
+    QElapsedTimer sinceActivation;
+    sinceActivation.start();
     QCOMPARE(runClient(server.display(), "xscreensaver-command", {"-activate"}), 0);
     qint64 hack = 0;
     QString hackWindow;
@@ -204,13 +270,16 @@ void TestXScreenSaver::runsUnderDaemon()
     QVERIFY(isId);
     QTRY_COMPARE_WITH_TIMEOUT(display.viewableChildOf(daemonWindow).geometry, screen, kWindowTimeoutMs);
     QVERIFY(AnimatedScene::waitFor(display, screen, kWindowTimeoutMs));
+    qInfo("the scene showed %lld ms after the daemon was activated", sinceActivation.elapsed());
 
-    QCOMPARE(runClient(server.display(), "xscreensaver-command", {"-deactivate"}), 0);
     QElapsedTimer sinceDeactivation;
     sinceDeactivation.start();
+    QCOMPARE(runClient(server.display(), "xscreensaver-command", {"-deactivate"}), 0);
     int status = 0;
     QVERIFY2(waitForAdoptedExit(hack, status), daemon.readAll().constData());
-    qInfo("the hack ended %lld ms after the daemon was deactivated", sinceDeactivation.elapsed());
+    const qint64 end = sinceDeactivation.elapsed();
+    qInfo("the hack ended %lld ms after the daemon was deactivated", end);
+    QVERIFY2(end <= kEndAfterDeactivationMs, qPrintable(QStringLiteral("ended after %1 ms").arg(end)));
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), 0);
     QVERIFY(QFile::exists(QDir(programFolder.path()).filePath(QStringLiteral("Tellorin.ini"))));

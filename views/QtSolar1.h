@@ -38,6 +38,10 @@ public:
 
     QtSolar2 *getPlanetView() const;
 
+    // Writes the display flags and the featured-body interval to the settings file, as the view
+    // does when it is destroyed.
+    void saveSettings();
+
     // The information panel's heading and ten data lines for body, on a panel placed as the
     // view's layout places it.
     void drawInfoText(QPainter *painter, const QvPlanetGL &body) const;
@@ -68,7 +72,6 @@ private:
     void drawTime();
 
     void loadSettings();
-    void saveSettings();
 
     QtSolar2 *pPlanetView;
     QTimer *pTimerPlanet;

@@ -284,6 +284,12 @@ void XDisplay::mapWindow(quintptr id)
     XSync(connection, False);
 }
 
+void XDisplay::resizeWindow(quintptr id, const QSize &size)
+{
+    XResizeWindow(connection, Window(id), unsigned(size.width()), unsigned(size.height()));
+    XSync(connection, False);
+}
+
 void XDisplay::unmapWindow(quintptr id)
 {
     XUnmapWindow(connection, Window(id));

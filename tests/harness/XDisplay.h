@@ -88,6 +88,8 @@ public:
     // A plain top-level window of this client, mapped at (x, y), for a preview to live in.
     quintptr createHostWindow(int width, int height, int x = 0, int y = 0);
     void mapWindow(quintptr id);
+    // A new size for a window, its top-left corner where it is, as a daemon resizes its own.
+    void resizeWindow(quintptr id, const QSize &size);
     void unmapWindow(quintptr id);
     void destroyWindow(quintptr id);
 
