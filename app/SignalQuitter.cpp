@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <poll.h>
+#include <thread>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -48,6 +50,18 @@ SignalQuitter::~SignalQuitter()
     close(iSignalRead);
     close(iSignalWrite);
     iSignalWrite = -1;
+}
+
+void SignalQuitter::endAtOnce(const std::function<void()> &ending)
+{
+    delete pNotifier;
+    pNotifier = nullptr;
+    std::thread([signalRead = iSignalRead, ending] {
+        pollfd signalled = {signalRead, POLLIN, 0};
+        while (poll(&signalled, 1, -1) < 0 && errno == EINTR) {
+        }
+        ending();
+    }).detach();
 }
 
 // Only async-signal-safe calls, and errno as the interrupted code left it.

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QtGlobal>
 
+#include <functional>
+
 // Windows ends a screen saver through its windows; only POSIX systems end one by signal.
 #ifdef Q_OS_UNIX
 
@@ -23,6 +25,10 @@ class SignalQuitter : public QObject
 public:
     explicit SignalQuitter(QObject *parent = nullptr);
     ~SignalQuitter() override;
+
+    // From now on a signal runs ending on a thread of its own, however long the event loop is
+    // held up; ending must not touch the GUI, and ends the process.
+    void endAtOnce(const std::function<void()> &ending);
 
 private slots:
     void slotSignal();

@@ -85,9 +85,9 @@ int inform(int argc, char *argv[], LaunchMode::Kind kind)
 // of a core or less, and even the rest of the toolkit's and the driver's teardown took most of a
 // second while the daemon may already be starting the next hack. The system frees it all with
 // the process.
-[[noreturn]] void endPreview(QtSolar1 &preview, int code)
+[[noreturn]] void endPreview(const SettingsStore::Values &settings, int code)
 {
-    preview.saveSettings();
+    SettingsStore::save(settings);
     std::_Exit(code);
 }
 
@@ -115,7 +115,7 @@ int main(int argc, char *argv[])
     QvTextureStore::prefetch(QStringLiteral(":/texture"));
 #ifdef Q_OS_UNIX
     // Before any window: a signal that comes while they are built ends the run once it starts.
-    const SignalQuitter signalQuitter;
+    SignalQuitter signalQuitter;
 #endif
 
     QScopedPointer<SaverScreens> saverScreens;
@@ -129,6 +129,13 @@ int main(int argc, char *argv[])
         break;
     case LaunchMode::Preview:
         preview.reset(new Qt2(mode.getHost(), mode.getFollowHost()));
+#ifdef Q_OS_UNIX
+        // The daemon that stopped it waits for it to go, and at nice 10 beside busy programs a
+        // single frame (the first use of a drawing state compiles a shader) takes seconds: a
+        // signal ends the preview at once, from a thread of its own, with the settings it
+        // started with, which a preview never changes.
+        signalQuitter.endAtOnce([settings = preview->getSettings()] { endPreview(settings, 0); });
+#endif
         preview->show();
         break;
     case LaunchMode::Saver:
@@ -142,6 +149,6 @@ int main(int argc, char *argv[])
     }
     const int code = application.exec();
     if (preview)
-        endPreview(*preview, code);
+        endPreview(preview->getSettings(), code);
     return code;
 }

@@ -11,7 +11,10 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
@@ -22,6 +25,9 @@ const int kWindowTimeoutMs = 60000; // llvmpipe contexts starting on a loaded tw
 const int kExitTimeoutMs = 10000;
 const int kServerTimeoutS = 2; // the X server's own blanking, shortened to fit a test
 const QRect kHost(40, 30, 320, 200);
+const int kEndingTimeoutMs = 5000;
+// Set by the ending of endsAtOnceWhileTheLoopIsHeld; outlives the test, as the quitter's thread may.
+std::atomic<bool> gEnded(false);
 
 // The signal's disposition now: SIG_DFL, SIG_IGN or a handler.
 void (*signalAction(int signal))(int)
@@ -51,6 +57,7 @@ class TestSignalQuitter : public QObject
 private slots:
     void closesWindowsAndEndsLoop_data();
     void closesWindowsAndEndsLoop();
+    void endsAtOnceWhileTheLoopIsHeld();
     void endsProgramCleanly_data();
     void endsProgramCleanly();
 };
@@ -88,6 +95,20 @@ void TestSignalQuitter::closesWindowsAndEndsLoop()
     for (const QSharedPointer<QWidget> &window : shown)
         QVERIFY(!window->isVisible());
     QVERIFY(signalAction(signal) == SIG_DFL);
+}
+
+// Told to end at once, the quitter runs its ending on a signal while this thread is busy and
+// its event loop is not running at all.
+void TestSignalQuitter::endsAtOnceWhileTheLoopIsHeld()
+{
+    SignalQuitter quitter;
+    quitter.endAtOnce([] { gEnded = true; });
+    std::raise(SIGTERM);
+    QElapsedTimer held;
+    held.start();
+    while (!gEnded && held.elapsed() < kEndingTimeoutMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    QVERIFY(gEnded);
 }
 
 void TestSignalQuitter::endsProgramCleanly_data()

@@ -326,6 +326,11 @@ void QtSolar1::loadSettings()
 
 void QtSolar1::saveSettings()
 {
+    SettingsStore::save(getSettings());
+}
+
+SettingsStore::Values QtSolar1::getSettings() const
+{
     SettingsStore::Values values;
     values.bInfo = bInfo;
     values.bPlanet = bPlanet;
@@ -334,5 +339,5 @@ void QtSolar1::saveSettings()
     values.bTime = bTime;
     values.bTitle = bTitle;
     values.iTimerPlanet = pTimerPlanet->interval();
-    SettingsStore::save(values);
+    return values;
 }

@@ -2,6 +2,7 @@
 #define QTSOLAR1_H
 
 #include "render/QtSolar.h"
+#include "settings/SettingsStore.h"
 #include "render/QvOverlayGL.h"
 
 #include <QString>
@@ -38,9 +39,9 @@ public:
 
     QtSolar2 *getPlanetView() const;
 
-    // Writes the display flags and the featured-body interval to the settings file, as the view
-    // does when it is destroyed.
-    void saveSettings();
+    // The display flags and the featured-body interval, as the view writes them to the settings
+    // file when it is destroyed.
+    SettingsStore::Values getSettings() const;
 
     // The information panel's heading and ten data lines for body, on a panel placed as the
     // view's layout places it.
@@ -72,6 +73,7 @@ private:
     void drawTime();
 
     void loadSettings();
+    void saveSettings();
 
     QtSolar2 *pPlanetView;
     QTimer *pTimerPlanet;
