@@ -13,15 +13,6 @@ const int kWindowTimeoutMs = 60000; // two llvmpipe contexts starting on a loade
 const int kAliveMs = 3000;
 const int kExitTimeoutMs = 30000;
 const int kFollowTimeoutMs = 20000;
-
-// Changes the size of the display's screen as a resolution change does; true if RandR took it.
-bool resizeScreen(const QString &display, const QSize &size)
-{
-    QProcess xrandr;
-    xrandr.start(QStringLiteral("xrandr"), {"-display", display, "-s",
-                                             QStringLiteral("%1x%2").arg(size.width()).arg(size.height())});
-    return xrandr.waitForFinished() && xrandr.exitStatus() == QProcess::NormalExit && xrandr.exitCode() == 0;
-}
 } // namespace
 
 // The built program itself on real X servers: which windows it shows, where, and for how long.
@@ -82,7 +73,7 @@ void TestSaver::saverFollowsAScreenThatChangesSize()
     QVERIFY2(display.waitForWindows(saver.pid(), 1, kWindowTimeoutMs), saver.standardError().constData());
 
     for (const QSize &size : {QSize(1600, 1200), QSize(1024, 768)}) {
-        QVERIFY(resizeScreen(server.display(), size));
+        QVERIFY(server.resizeScreen(size));
         const QRect screen(QPoint(0, 0), size);
         QTRY_COMPARE_WITH_TIMEOUT(display.viewableGeometriesOf(saver.pid()), QList<QRect>{screen}, kFollowTimeoutMs);
         QTRY_VERIFY2_WITH_TIMEOUT(SceneCheck::of(display.grabRoot(), screen).looksRight(),

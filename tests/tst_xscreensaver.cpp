@@ -26,6 +26,7 @@ const int kExitTimeoutMs = 10000;
 // test machine, not for a hack that tears itself down slowly: that took from 4 to over 30 s.
 const int kEndAfterDeactivationMs = 2500;
 const QRect kHost(123, 77, 301, 187);
+const QSize kResizableScreen(1280, 720);
 
 const QString kProgramName = QStringLiteral("Tellorin");
 
@@ -214,10 +215,12 @@ void TestXScreenSaver::followsItsHost()
 
 void TestXScreenSaver::runsUnderDaemon_data()
 {
-    QTest::addColumn<int>("busyLoops"); // CPU-bound processes beside the daemon
+    QTest::addColumn<int>("busyLoops");       // CPU-bound processes beside the daemon
+    QTest::addColumn<QList<QSize>>("resizes"); // resolution changes while the hack runs
 
-    QTest::newRow("quiet machine") << 0;
-    QTest::newRow("two busy loops") << 2;
+    QTest::newRow("quiet machine") << 0 << QList<QSize>();
+    QTest::newRow("two busy loops") << 2 << QList<QSize>();
+    QTest::newRow("screen resized both ways") << 0 << QList<QSize>{QSize(1600, 1200), QSize(1024, 768)};
 }
 
 // The daemon, as an ordinary user, with Tellorin as its only hack: activated on command, it
@@ -226,9 +229,11 @@ void TestXScreenSaver::runsUnderDaemon_data()
 void TestXScreenSaver::runsUnderDaemon()
 {
     QFETCH(int, busyLoops);
+    QFETCH(QList<QSize>, resizes);
 
     XServer server;
-    QVERIFY2(server.startOneScreen(), qPrintable(server.errorString()));
+    QVERIFY2(resizes.isEmpty() ? server.startOneScreen() : server.startResizable(kResizableScreen),
+             qPrintable(server.errorString()));
     XDisplay display(server.display());
     QVERIFY(display.isOpen());
     const QRect screen(QPoint(0, 0), display.rootSize());
@@ -271,6 +276,15 @@ void TestXScreenSaver::runsUnderDaemon()
     QTRY_COMPARE_WITH_TIMEOUT(display.viewableChildOf(daemonWindow).geometry, screen, kWindowTimeoutMs);
     QVERIFY(AnimatedScene::waitFor(display, screen, kWindowTimeoutMs));
     qInfo("the scene showed %lld ms after the daemon was activated", sinceActivation.elapsed());
+
+    // The daemon resizes its window with the screen, and the hack follows it.
+    for (const QSize &size : qAsConst(resizes)) {
+        QVERIFY(server.resizeScreen(size));
+        const QRect resized(QPoint(0, 0), size);
+        QTRY_COMPARE_WITH_TIMEOUT(display.viewableChildOf(daemonWindow).geometry, resized, kWindowTimeoutMs);
+        QVERIFY2(AnimatedScene::waitFor(display, resized, kWindowTimeoutMs),
+                 qPrintable(QStringLiteral("no scene at %1x%2").arg(size.width()).arg(size.height())));
+    }
 
     QElapsedTimer sinceDeactivation;
     sinceDeactivation.start();

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QProcess>
 #include <QThread>
 #include <QVector>
 
@@ -122,6 +123,14 @@ bool XServer::startResizable(const QSize &size)
         return false;
     screenRects = {QRect(QPoint(0, 0), size)};
     return true;
+}
+
+bool XServer::resizeScreen(const QSize &size)
+{
+    QProcess xrandr;
+    xrandr.start(QStringLiteral("xrandr"), {"-display", display(), "-s",
+                                             QStringLiteral("%1x%2").arg(size.width()).arg(size.height())});
+    return xrandr.waitForFinished() && xrandr.exitStatus() == QProcess::NormalExit && xrandr.exitCode() == 0;
 }
 
 QString XServer::display() const

@@ -34,6 +34,9 @@ public:
     // One screen of the given size that RandR can resize at run time up to 1600x1200, as a
     // resolution change does: a resizeable Xephyr inside an Xvfb, served as the display.
     bool startResizable(const QSize &size);
+    // Changes the size of the served screen as a resolution change does (startResizable's);
+    // true if RandR took it.
+    bool resizeScreen(const QSize &size);
     // One screen (startOneScreen's default size) or the two screens of startTwoScreens.
     bool start(int screens);
 
