@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <functional>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 
@@ -99,6 +100,20 @@ bool waitForAdoptedExit(qint64 pid, int &status)
     return QTest::qWaitFor([pid, &status] { return waitpid(pid_t(pid), &status, WNOHANG) == pid; },
                            kExitTimeoutMs);
 }
+
+// Once resize has taken each size in turn, the hack's window inside parent fills that size,
+// placed at origin, and shows the scene there. A failure is recorded, and ends the loop.
+void checkFollows(const XDisplay &display, quintptr parent, const QPoint &origin, const QList<QSize> &sizes,
+                  const std::function<bool(const QSize &)> &resize)
+{
+    for (const QSize &size : sizes) {
+        QVERIFY(resize(size));
+        const QRect resized(origin, size);
+        QTRY_COMPARE_WITH_TIMEOUT(display.viewableChildOf(parent).geometry, resized, kWindowTimeoutMs);
+        QVERIFY2(AnimatedScene::waitFor(display, resized, kWindowTimeoutMs),
+                 qPrintable(QStringLiteral("no scene at %1x%2").arg(size.width()).arg(size.height())));
+    }
+}
 } // namespace
 
 // The program as an XScreenSaver hack: started by the real daemon, by the settings program's
@@ -112,8 +127,6 @@ private slots:
 
     void embedsIntoHost_data();
     void embedsIntoHost();
-    void followsItsHost_data();
-    void followsItsHost();
     void runsUnderDaemon_data();
     void runsUnderDaemon();
 };
@@ -128,19 +141,28 @@ void TestXScreenSaver::embedsIntoHost_data()
     // "<hex>" and "<decimal>" stand for the host's id written so.
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("hackWindow"); // $XSCREENSAVER_WINDOW, not set when empty
+    QTest::addColumn<QList<QSize>>("resizes"); // the host's sizes after it was first filled
 
-    QTest::newRow("--window-id in hex") << QStringList{"--window-id", "<hex>"} << QString();
-    QTest::newRow("-window-id in hex") << QStringList{"-window-id", "<hex>"} << QString();
-    QTest::newRow("the settings program's command") << QStringList{"--root", "--window-id", "<hex>"} << "<hex>";
-    QTest::newRow("--root, XSCREENSAVER_WINDOW in hex") << QStringList{"--root"} << "<hex>";
-    QTest::newRow("-root, XSCREENSAVER_WINDOW in decimal") << QStringList{"-root"} << "<decimal>";
+    const QList<QSize> none;
+    QTest::newRow("--window-id in hex") << QStringList{"--window-id", "<hex>"} << QString() << none;
+    QTest::newRow("-window-id in hex") << QStringList{"-window-id", "<hex>"} << QString() << none;
+    QTest::newRow("the settings program's command") << QStringList{"--root", "--window-id", "<hex>"} << "<hex>"
+                                                    << none;
+    QTest::newRow("--root, XSCREENSAVER_WINDOW in hex") << QStringList{"--root"} << "<hex>" << none;
+    QTest::newRow("-root, XSCREENSAVER_WINDOW in decimal") << QStringList{"-root"} << "<decimal>" << none;
+    // A daemon resizes its window with the screen; the program follows it both ways.
+    const QList<QSize> grownAndShrunk{QSize(640, 400), QSize(200, 150)};
+    QTest::newRow("--window-id, host resized") << QStringList{"--window-id", "<hex>"} << QString() << grownAndShrunk;
+    QTest::newRow("--root, host resized") << QStringList{"--root"} << "<hex>" << grownAndShrunk;
 }
 
-// The program fills the host, draws the scene there, and ends once the host is destroyed.
+// The program fills the host, draws the scene there, fills it again and draws there at every
+// new size, and ends once the host is destroyed.
 void TestXScreenSaver::embedsIntoHost()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, hackWindow);
+    QFETCH(QList<QSize>, resizes);
 
     XServer server;
     QVERIFY2(server.startOneScreen(), qPrintable(server.errorString()));
@@ -162,55 +184,18 @@ void TestXScreenSaver::embedsIntoHost()
     QCOMPARE(display.viewableChildOf(host).geometry, kHost);
     QVERIFY(AnimatedScene::waitFor(display, kHost, kWindowTimeoutMs));
 
+    checkFollows(display, host, kHost.topLeft(), resizes, [&display, host](const QSize &size) {
+        display.resizeWindow(host, size);
+        return true;
+    });
+    if (QTest::currentTestFailed())
+        return;
+
     display.destroyWindow(host);
     QVERIFY(saver.waitForExit(kExitTimeoutMs));
     QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
     QCOMPARE(saver.exitCode(), 0);
     QVERIFY(QFile::exists(saver.settingsPath()));
-}
-
-void TestXScreenSaver::followsItsHost_data()
-{
-    QTest::addColumn<QStringList>("arguments"); // "<hex>" stands for the host's id
-    QTest::addColumn<bool>("hackWindow");       // $XSCREENSAVER_WINDOW names the host
-
-    QTest::newRow("--window-id") << QStringList{"--window-id", "<hex>"} << false;
-    QTest::newRow("--root") << QStringList{"--root"} << true;
-}
-
-// A daemon resizes its window with the screen; the program follows it both ways, and the scene
-// fills the new size.
-void TestXScreenSaver::followsItsHost()
-{
-    QFETCH(QStringList, arguments);
-    QFETCH(bool, hackWindow);
-
-    XServer server;
-    QVERIFY2(server.startOneScreen(), qPrintable(server.errorString()));
-    XDisplay display(server.display());
-    QVERIFY(display.isOpen());
-    const quintptr host = display.createHostWindow(kHost.width(), kHost.height(), kHost.x(), kHost.y());
-    arguments.replaceInStrings(QStringLiteral("<hex>"), hexId(host));
-
-    SaverProcess saver(server.display());
-    if (hackWindow)
-        saver.setEnvironmentValue(QStringLiteral("XSCREENSAVER_WINDOW"), hexId(host));
-    QVERIFY2(saver.start(arguments), qPrintable(saver.errorString()));
-    QTRY_COMPARE_WITH_TIMEOUT(display.viewableChildOf(host).geometry, kHost, kWindowTimeoutMs);
-    QVERIFY(AnimatedScene::waitFor(display, kHost, kWindowTimeoutMs));
-
-    for (const QSize &size : {QSize(640, 400), QSize(200, 150)}) {
-        display.resizeWindow(host, size);
-        const QRect resized(kHost.topLeft(), size);
-        QTRY_COMPARE_WITH_TIMEOUT(display.viewableChildOf(host).geometry, resized, kWindowTimeoutMs);
-        QVERIFY2(AnimatedScene::waitFor(display, resized, kWindowTimeoutMs),
-                 qPrintable(QStringLiteral("no scene at %1x%2").arg(size.width()).arg(size.height())));
-    }
-
-    display.destroyWindow(host);
-    QVERIFY(saver.waitForExit(kExitTimeoutMs));
-    QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(saver.exitCode(), 0);
 }
 
 void TestXScreenSaver::runsUnderDaemon_data()
@@ -278,13 +263,10 @@ void TestXScreenSaver::runsUnderDaemon()
     qInfo("the scene showed %lld ms after the daemon was activated", sinceActivation.elapsed());
 
     // The daemon resizes its window with the screen, and the hack follows it.
-    for (const QSize &size : qAsConst(resizes)) {
-        QVERIFY(server.resizeScreen(size));
-        const QRect resized(QPoint(0, 0), size);
-        QTRY_COMPARE_WITH_TIMEOUT(display.viewableChildOf(daemonWindow).geometry, resized, kWindowTimeoutMs);
-        QVERIFY2(AnimatedScene::waitFor(display, resized, kWindowTimeoutMs),
-                 qPrintable(QStringLiteral("no scene at %1x%2").arg(size.width()).arg(size.height())));
-    }
+    checkFollows(display, daemonWindow, QPoint(0, 0), resizes,
+                 [&server](const QSize &size) { return server.resizeScreen(size); });
+    if (QTest::currentTestFailed())
+        return;
 
     QElapsedTimer sinceDeactivation;
     sinceDeactivation.start();
