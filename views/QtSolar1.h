@@ -2,8 +2,8 @@
 #define QTSOLAR1_H
 
 #include "render/QtSolar.h"
-#include "settings/SettingsStore.h"
 #include "render/QvOverlayGL.h"
+#include "settings/SettingsStore.h"
 
 #include <QString>
 
