@@ -190,11 +190,11 @@ void TestSolarView::infoPanelPrintsTheFeaturedBody_data()
 
     QTest::newRow("Earth") << 3 << QStringList{"Earth", "Radius: 6378.1 km", "Mass: 1 Earths",
         "Aphelion: 1.017 AU", "Perihelion: 0.98327 AU", "From Sun: 1 AU", "Semi-major axis: 1 AU",
-        "Eccentricity: 0.0167086 AU", "Obliquity: 23°", "Orbital period: 365.256 days",
+        "Eccentricity: 0.0167086", "Obliquity: 23°", "Orbital period: 365.256 days",
         "Orbital speed: 29.78 km/s"};
     QTest::newRow("Sun, in exponent form") << 0 << QStringList{"Sun", "Radius: 1.391e+06 km",
         "Mass: 333 Earths", "Aphelion: 0 AU", "Perihelion: 0 AU", "From Sun: 0 AU",
-        "Semi-major axis: 0 AU", "Eccentricity: 0 AU", "Obliquity: 0°", "Orbital period: 0 days",
+        "Semi-major axis: 0 AU", "Eccentricity: 0", "Obliquity: 0°", "Orbital period: 0 days",
         "Orbital speed: 0 km/s"};
 }
 

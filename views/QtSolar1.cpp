@@ -282,7 +282,7 @@ void QtSolar1::drawInfoText(QPainter *painter, const QvPlanetGL &body) const
         {QT_TR_NOOP("Perihelion: %1 AU"), body.getPerihelion(), false},
         {QT_TR_NOOP("From Sun: %1 AU"), body.getDistance(), false},
         {QT_TR_NOOP("Semi-major axis: %1 AU"), body.getSemiMajorAxis(), false},
-        {QT_TR_NOOP("Eccentricity: %1 AU"), body.getEccentricity(), false},
+        {QT_TR_NOOP("Eccentricity: %1"), body.getEccentricity(), false},
         {QT_TR_NOOP("Obliquity: %1°"), body.getObliquity(), false},
         {QT_TR_NOOP("Orbital period: %1 days"), body.getOrbitalPeriod(), true},
         {QT_TR_NOOP("Orbital speed: %1 km/s"), body.getOrbitalSpeed(), false},
