@@ -40,6 +40,8 @@ const double kNearPlane = 0.1;   // half-width of the frustum at the near plane:
 const double kFarPlane = 1e10;
 const int kEarth = 3; // roster position: the first featured body, and the Moon's
 const int kPanelDotsPerMeter = 3780; // 96 dpi, the text size of a desktop at 100 %
+const double kPanelOpacity = 0.6;    // the panels let the scene show through them
+const int kHintPerMinimum = 2;       // the size a host should give is twice the least, each way
 
 // Qt's OpenGL window binds framebuffer 0 around every frame with glBindFramebuffer, which an
 // OpenGL 1.x driver without framebuffer objects does not have: on Windows its address is null,
@@ -65,7 +67,7 @@ private:
 QtSolar::QtSolar(QWindow *parent)
     : QOpenGLWindow(NoPartialUpdate, parent)
     , pMaterial(nullptr)
-    , dOpacity(0.6)
+    , dOpacity(kPanelOpacity)
     , iPlanet(kEarth)
     , iFrame(0)
     , pStars(nullptr)
@@ -121,8 +123,7 @@ QSize QtSolar::minimumSizeHint() const
 
 QSize QtSolar::sizeHint() const
 {
-    const QSize minimum = minimumSizeHint();
-    return QSize(qRound(minimum.width() * 2.0), qRound(minimum.height() * 2.0));
+    return minimumSizeHint() * kHintPerMinimum;
 }
 
 QVector3D QtSolar::getEye() const
@@ -348,6 +349,17 @@ void QtSolar::drawBanner(QImage &image, const QString &text) const
         advance = painter.fontMetrics().horizontalAdvance(text);
     }
     painter.drawText(r, Qt::AlignCenter, text);
+}
+
+void QtSolar::drawHeading(QPainter *painter, const QRect &band, const int &pointSize,
+                          const QString &name) const
+{
+    painter->setPen(Qt::white);
+    QFont font = panelFont();
+    font.setWeight(QFont::Bold);
+    font.setPointSize(pointSize);
+    painter->setFont(font);
+    painter->drawText(band, Qt::AlignCenter, name);
 }
 
 QFont QtSolar::panelFont()

@@ -66,6 +66,8 @@ public:
     void drawFrame(QPainter *painter, const QRect &rect) const;
     void drawInfoBackground(QImage &image) const;
     void drawBanner(QImage &image, const QString &text) const;
+    // A body's name in bold, centred in the band across the top of a panel.
+    void drawHeading(QPainter *painter, const QRect &band, const int &pointSize, const QString &name) const;
     // A panel image cleared to transparent, so nothing uninitialised ever reaches the screen.
     // Its fonts are sized as on a screen of 96 dpi: the text follows the panel's pixels, whatever
     // text size the desktop asks for, and fits the panel as it always does.

@@ -251,18 +251,11 @@ void QtSolar1::drawInfo()
 void QtSolar1::drawInfoText(QPainter *painter, const QvPlanetGL &body) const
 {
     const QtSolarLayout layout(getDeviceSize());
-    painter->setPen(Qt::white);
+    const int headingHeight = layout.headingHeight();
+    drawHeading(painter, QRect(0, 0, layout.info().width(), headingHeight), layout.headingPointSize(),
+                body.objectName());
 
     QFont font = panelFont();
-    font.setWeight(QFont::Bold);
-    font.setPointSize(layout.headingPointSize());
-    painter->setFont(font);
-    const int headingHeight = layout.headingHeight();
-    painter->drawText(QRect(0, 0, layout.info().width(), headingHeight), Qt::AlignCenter,
-                      body.objectName());
-
-    font.setWeight(QFont::Normal);
-    font.setItalic(false);
     font.setPointSize(layout.infoTextPointSize());
     painter->setFont(font);
 

@@ -72,13 +72,8 @@ void QtSolar2::drawFrameAndHeading()
             QPainter painter(&image);
             // Column 0 stays unframed.
             drawFrame(&painter, QRect(QPoint(1, 0), QPoint(size.width() - 1, size.height() - 1)));
-            painter.setPen(Qt::white);
-            QFont font = panelFont();
-            font.setWeight(QFont::Bold);
-            font.setPointSize(iHeadingPointSize);
-            painter.setFont(font);
-            painter.drawText(QRect(0, 0, size.width(), iHeadingHeight), Qt::AlignCenter,
-                             vPlanets.at(iPlanet)->objectName());
+            drawHeading(&painter, QRect(0, 0, size.width(), iHeadingHeight), iHeadingPointSize,
+                        vPlanets.at(iPlanet)->objectName());
         }
         frame.setImage(image);
         iFramePlanet = iPlanet;
