@@ -5,9 +5,9 @@
 #include <QSize>
 
 // Where the overlay of a solar-system view goes: its three panels, the close-up view and the
-// sizes of their texts, all as proportions of the view, named here once (see the .cpp for the
-// rules). Sizes are in pixels and fonts in points; every rule rounds down, as integer division
-// does.
+// sizes of their texts, all as proportions of the view, each written once, in the .cpp. Sizes
+// are in pixels and fonts in points; every rule rounds down, as integer division does, and a
+// font is never smaller than one point.
 class QtSolarLayout
 {
 public:
