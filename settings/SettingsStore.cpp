@@ -82,6 +82,8 @@ SettingsStore::Values SettingsStore::read(const QString &path)
         return values;
 
     const QSettings file(path, QSettings::IniFormat);
+    // A flag the file leaves out reads false, not its default: files already in use were read
+    // so, and keep showing what they showed.
     for (const FlagKey &flagKey : flagKeys)
         values.*flagKey.flag = file.value(flagKey.key).toBool();
     values.iTimerPlanet = usableInterval(file.value(timerKey));

@@ -70,7 +70,8 @@ void QtSolar2::drawFrameAndHeading()
         QImage image = newPanelImage(size);
         if (!image.isNull()) {
             QPainter painter(&image);
-            // Column 0 stays unframed.
+            // Column 0 stays unframed, the frame's left line one pixel in: the close-up has
+            // always been drawn so, and the reference pictures hold it.
             drawFrame(&painter, QRect(QPoint(1, 0), QPoint(size.width() - 1, size.height() - 1)));
             drawHeading(&painter, QRect(0, 0, size.width(), iHeadingHeight), iHeadingPointSize,
                         vPlanets.at(iPlanet)->objectName());
