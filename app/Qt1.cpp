@@ -1,6 +1,6 @@
 #include "app/Qt1.h"
 
-#include "app/Platform.h"
+#include "platform/Platform.h"
 
 #include <QCoreApplication>
 #include <QCursor>

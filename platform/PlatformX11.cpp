@@ -1,6 +1,6 @@
-#include "app/Platform.h"
+#include "platform/Platform.h"
 
-#include "app/DisplayPowerTimeouts.h"
+#include "platform/DisplayPowerTimeouts.h"
 
 #include <QGuiApplication>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "app/Platform.h"
+#include "platform/Platform.h"
 
 // The power-setting GUIDs are defined here, not only declared.
 #include <initguid.h>
