@@ -39,6 +39,12 @@ Platform &Platform::instance()
     return platform;
 }
 
+// Tellorin.scr is a windowed program, so that no console opens beside the saver: it has none.
+bool Platform::hasStandardOutput()
+{
+    return false;
+}
+
 void PlatformWindows::setSaverRunning(bool running)
 {
     SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, running ? TRUE : FALSE, nullptr, 0);

@@ -55,6 +55,13 @@ Platform &Platform::instance()
     return platform;
 }
 
+// A Unix program is started with standard output: a terminal, a pipe, or the log of the session
+// or daemon that started it.
+bool Platform::hasStandardOutput()
+{
+    return true;
+}
+
 // Null when Qt runs on another platform plugin (offscreen, Wayland): there is no X server to ask.
 Display *PlatformX11::display()
 {

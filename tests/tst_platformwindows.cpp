@@ -21,8 +21,9 @@ int main()
     const bool visible = platform.isWindowVisible(0);
     const bool seen = platform.isWindowSeen(0);
     const bool powered = platform.isDisplayPowered();
+    const bool output = Platform::hasStandardOutput();
     platform.setSaverRunning(false);
-    return sized || visible || seen || !powered ? 1 : 0;
+    return sized || visible || seen || !powered || output ? 1 : 0;
 }
 )";
 } // namespace
