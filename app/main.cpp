@@ -142,8 +142,8 @@ int main(int argc, char *argv[])
         preview->show();
         break;
     case LaunchMode::Saver:
-        // Every mouse move counts towards the twelve that end the saver; Qt would otherwise
-        // merge the moves that queue up while a frame renders.
+        // Every mouse move counts towards those that end the saver (Qt1::mouseMovesTolerated);
+        // Qt would otherwise merge the moves that queue up while a frame renders.
         QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
         saverScreens.reset(new SaverScreens);
         break;
