@@ -1,18 +1,12 @@
 #include "app/Qt1.h"
 
-#include "app/Platform.h"
+#include "platform/Platform.h"
 
 #include <QCoreApplication>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
-
-namespace {
-// A mouse that is merely nudged (a desk bumped, a window shown under a resting pointer) must
-// not end the saver; the twelfth move does.
-const int kMouseMovesTolerated = 11;
-} // namespace
 
 Qt1::Qt1(QWindow *parent)
     : QtSolar1(parent)
@@ -39,7 +33,7 @@ void Qt1::mouseMoveEvent(QMouseEvent *event)
 {
     QtSolar1::mouseMoveEvent(event);
     ++iMouseMove;
-    if (iMouseMove > kMouseMovesTolerated)
+    if (iMouseMove > mouseMovesTolerated)
         close();
 }
 

@@ -11,6 +11,10 @@ class Qt1 : public QtSolar1
     Q_OBJECT
 
 public:
+    // A mouse that is merely nudged (a desk bumped, a window shown under a resting pointer) must
+    // not end the saver: this many moves over one window leave it running, the next ends it.
+    static constexpr int mouseMovesTolerated = 11;
+
     explicit Qt1(QWindow *parent = nullptr);
 
 protected:

@@ -1,6 +1,6 @@
 #include "app/Qt2.h"
 
-#include "app/Platform.h"
+#include "platform/Platform.h"
 #include "views/QtSolar2.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,6 @@
 #include "app/SignalQuitter.h"
 
+// Every system builds all of app/; the class is POSIX's alone (see the header).
 #ifdef Q_OS_UNIX
 
 #include <QApplication>

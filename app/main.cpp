@@ -2,6 +2,7 @@
 #include "app/Qt2.h"
 #include "app/SaverScreens.h"
 #include "app/SignalQuitter.h"
+#include "platform/Platform.h"
 #include "render/QvTextureStore.h"
 #include "settings/QtDialogSettings.h"
 #include "settings/SettingsStore.h"
@@ -60,19 +61,19 @@ QString informationText(LaunchMode::Kind kind)
     return kind == LaunchMode::Help ? helpText() : QStringLiteral("Tellorin " TELLORIN_VERSION "\n");
 }
 
-// Help and version go to standard output; a Windows program without a console has none, and
-// shows them in a message box instead.
+// Help and version go to standard output; a program without one (Windows') shows them in a
+// message box instead.
 int inform(int argc, char *argv[], LaunchMode::Kind kind)
 {
-#ifdef Q_OS_WIN
+    if (Platform::hasStandardOutput()) {
+        QCoreApplication application(argc, argv);
+        std::fputs(informationText(kind).toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     QApplication application(argc, argv);
     QMessageBox box(QMessageBox::Information, QStringLiteral("Tellorin"),
                     QStringLiteral("<pre>%1</pre>").arg(informationText(kind).toHtmlEscaped()));
     box.exec();
-#else
-    QCoreApplication application(argc, argv);
-    std::fputs(informationText(kind).toLocal8Bit().constData(), stdout);
-#endif
     return 0;
 }
 
@@ -113,6 +114,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     // Every mode from here shows the scene: its images are read beside the start-up.
     QvTextureStore::prefetch(QStringLiteral(":/texture"));
+    // Only POSIX systems end a program by signal; SignalQuitter exists nowhere else.
 #ifdef Q_OS_UNIX
     // Before any window: a signal that comes while they are built ends the run once it starts.
     SignalQuitter signalQuitter;
@@ -129,6 +131,7 @@ int main(int argc, char *argv[])
         break;
     case LaunchMode::Preview:
         preview.reset(new Qt2(mode.getHost(), mode.getFollowHost()));
+        // With the signal quitter above, which only POSIX systems have.
 #ifdef Q_OS_UNIX
         // The daemon that stopped it waits for it to go, and at nice 10 beside busy programs a
         // single frame (the first use of a drawing state compiles a shader) takes seconds: a
@@ -139,8 +142,8 @@ int main(int argc, char *argv[])
         preview->show();
         break;
     case LaunchMode::Saver:
-        // Every mouse move counts towards the twelve that end the saver; Qt would otherwise
-        // merge the moves that queue up while a frame renders.
+        // Every mouse move counts towards those that end the saver (Qt1::mouseMovesTolerated);
+        // Qt would otherwise merge the moves that queue up while a frame renders.
         QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
         saverScreens.reset(new SaverScreens);
         break;

@@ -1,6 +1,5 @@
 #include "render/QtSolar.h"
 
-#include "app/Platform.h"
 #include "bodies/QvEarthGL.h"
 #include "bodies/QvJupiterGL.h"
 #include "bodies/QvMarsGL.h"
@@ -13,6 +12,7 @@
 #include "bodies/QvSunGL.h"
 #include "bodies/QvUranusGL.h"
 #include "bodies/QvVenusGL.h"
+#include "platform/Platform.h"
 #include "render/QvMaterial.h"
 
 #include <QGuiApplication>

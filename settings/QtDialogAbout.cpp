@@ -29,12 +29,11 @@ QUrl userGuide()
     const QDir programFolder(QCoreApplication::applicationDirPath());
     QStringList places{programFolder.filePath(QStringLiteral("user-guide.html")),
                        programFolder.filePath(QStringLiteral("../share/doc/Tellorin/user-guide.html"))};
-#ifdef Q_OS_WIN
-    // Set by Windows for every process; a 64-bit one gets the 64-bit programs' folder.
+    // Set by Windows for every process (a 64-bit one gets the 64-bit programs' folder); other
+    // systems leave it unset.
     const QString programFiles = qEnvironmentVariable("ProgramFiles");
     if (!programFiles.isEmpty())
         places << QDir::fromNativeSeparators(programFiles) + QStringLiteral("/Tellorin/user-guide.html");
-#endif
     for (const QString &place : places) {
         if (QFileInfo::exists(place))
             return QUrl::fromLocalFile(QDir::cleanPath(place));

@@ -1,5 +1,5 @@
-#include "app/DisplayPowerTimeouts.h"
-#include "app/Platform.h"
+#include "platform/DisplayPowerTimeouts.h"
+#include "platform/Platform.h"
 
 #include "harness/GuiTestMain.h"
 #include "harness/XDisplay.h"

@@ -8,7 +8,7 @@ const char kCrossCompiler[] = "x86_64-w64-mingw32-g++";
 const int kCompileTimeoutMs = 120000;
 
 // Calls every operation, so that the link needs each Windows function the layer uses.
-const char kDriver[] = R"(#include "app/Platform.h"
+const char kDriver[] = R"(#include "platform/Platform.h"
 
 int main()
 {
@@ -21,8 +21,9 @@ int main()
     const bool visible = platform.isWindowVisible(0);
     const bool seen = platform.isWindowSeen(0);
     const bool powered = platform.isDisplayPowered();
+    const bool output = Platform::hasStandardOutput();
     platform.setSaverRunning(false);
-    return sized || visible || seen || !powered ? 1 : 0;
+    return sized || visible || seen || !powered || output ? 1 : 0;
 }
 )";
 } // namespace
@@ -55,7 +56,7 @@ void TestPlatformWindows::buildsForWindows()
     QProcess build;
     build.setProcessChannelMode(QProcess::MergedChannels);
     build.start(compiler, {"-std=c++17", "-Wall", "-Wextra", "-Werror", "-I" + source,
-                           driver.fileName(), source + "/app/PlatformWindows.cpp", "-o", program,
+                           driver.fileName(), source + "/platform/PlatformWindows.cpp", "-o", program,
                            "-lgdi32", "-ldwmapi"});
     QVERIFY(build.waitForFinished(kCompileTimeoutMs));
     const QByteArray output = build.readAll();

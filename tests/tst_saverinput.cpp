@@ -1,4 +1,4 @@
-#include "app/Platform.h"
+#include "platform/Platform.h"
 
 #include "harness/GuiTestMain.h"
 #include "harness/SaverProcess.h"

@@ -185,7 +185,7 @@ void TestWindowsInstaller::installsRunsAndUninstalls()
     const RegistryValues entry = readKey(wine, layout.root + kUninstallKey);
     QCOMPARE(entry.value("DisplayName"), QStringLiteral("Tellorin"));
     QCOMPARE(entry.value("DisplayVersion"), QStringLiteral(TELLORIN_VERSION));
-    QVERIFY(!entry.value("Publisher").isEmpty());
+    QCOMPARE(entry.value("Publisher"), QStringLiteral(TELLORIN_AUTHOR));
     QCOMPARE(entry.value("DisplayIcon").toLower(), layout.windowsPath(wine, layout.saver).toLower() + ",0");
     QCOMPARE(entry.value("UninstallString").toLower(),
              '"' + layout.windowsPath(wine, uninstaller).toLower() + '"');

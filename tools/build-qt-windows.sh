@@ -31,10 +31,14 @@ configure_options="-opensource -confirm-license -xplatform win32-g++ -static -st
 -no-sql-sqlite -no-sql-odbc -no-sql-psql -no-sql-mysql -no-sql-ibase -qt-zlib -qt-libpng
 -qt-libjpeg -qt-pcre -qt-harfbuzz -qt-freetype -no-feature-tabletevent"
 # The libraries the program links (uic only because Qt's CMake files for Widgets require it),
-# then the plugins it loads: the Windows platform, the native style and the JPEG reader.
-library_targets="sub-corelib sub-gui sub-widgets sub-concurrent sub-winmain sub-platformsupport
-sub-platformheaders sub-uic sub-3rdparty-libjpeg"
+# as folders of src/, then the plugins it loads: the Windows platform, the native style and the
+# JPEG reader.
+library_folders="corelib gui widgets concurrent winmain platformsupport platformheaders
+tools/uic 3rdparty/libjpeg"
 plugin_folders="platforms/windows styles/windowsvista imageformats"
+# qmake's target for a folder of src/: sub- and the folder's path, tools/ left out, / as -.
+# shellcheck disable=SC2086 # one word per folder
+library_targets=$(printf 'sub-%s\n' $library_folders | sed 's#^sub-tools/#sub-#; s#/#-#g')
 
 key=$(printf '%s\n' "$debian_version" $configure_options $library_targets $plugin_folders \
     | sha256sum | cut -c1-12)
@@ -108,9 +112,8 @@ done
 # Installed folder by folder: only what was built, with qmake's host tools and the mkspecs.
 make sub-qmake-qmake-aux-pro-install_subtargets install_mkspecs
 # The bundled libraries that the static Qt libraries link are installed beside them.
-for folder in corelib gui widgets concurrent winmain platformsupport platformheaders \
-    tools/bootstrap tools/moc tools/rcc tools/uic \
-    3rdparty/pcre2 3rdparty/libpng 3rdparty/harfbuzz-ng 3rdparty/freetype 3rdparty/libjpeg; do
+for folder in $library_folders tools/bootstrap tools/moc tools/rcc \
+    3rdparty/pcre2 3rdparty/libpng 3rdparty/harfbuzz-ng 3rdparty/freetype; do
     make -C "src/$folder" install
 done
 for folder in $plugin_folders; do

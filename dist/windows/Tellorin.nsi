@@ -1,5 +1,5 @@
 ; The setup program of Tellorin for Windows, made by makensis from the folder that also makes the
-; zip (dist/windows/CMakeLists.txt gives VERSION, STAGE, ICON and OUTFILE).
+; zip (dist/windows/CMakeLists.txt gives VERSION, PUBLISHER, STAGE, ICON and OUTFILE).
 ;
 ; Run with administrator rights it installs for all users: Tellorin.scr into the system folder,
 ; where the Screen Saver settings list every saver, the documents and the uninstaller into
@@ -23,7 +23,6 @@ RequestExecutionLevel highest
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tellorin"
 !define DESKTOP_KEY "Control Panel\Desktop"
-!define PUBLISHER "The Tellorin developers"
 
 Name "Tellorin"
 OutFile "${OUTFILE}"

@@ -1,4 +1,4 @@
-#include "app/DisplayPowerTimeouts.h"
+#include "platform/DisplayPowerTimeouts.h"
 
 namespace {
 bool passed(unsigned timeout, unsigned long idleSeconds)

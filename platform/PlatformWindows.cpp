@@ -1,4 +1,4 @@
-#include "app/Platform.h"
+#include "platform/Platform.h"
 
 // The power-setting GUIDs are defined here, not only declared.
 #include <initguid.h>
@@ -37,6 +37,12 @@ Platform &Platform::instance()
 {
     static PlatformWindows platform;
     return platform;
+}
+
+// Tellorin.scr is a windowed program, so that no console opens beside the saver: it has none.
+bool Platform::hasStandardOutput()
+{
+    return false;
 }
 
 void PlatformWindows::setSaverRunning(bool running)

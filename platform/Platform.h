@@ -3,14 +3,16 @@
 
 #include <cstdint>
 
-// What the saver and preview windows ask of the windowing system. Window handles are the
-// system's own (an HWND on Windows, an X window id on X11), carried as integers so that this
-// header needs neither Qt nor the system's headers.
+// What the program asks of the system it runs on, the saver and preview windows of its windowing
+// system above all. Window handles are the system's own (an HWND on Windows, an X window id on
+// X11), carried as integers so that this header needs neither Qt nor the system's headers.
 class Platform
 {
 public:
     // The implementation for the system the program was built for.
     static Platform &instance();
+    // False where the program, as built for the system, has no standard output to write to.
+    static bool hasStandardOutput();
 
     virtual ~Platform() = default;
 

@@ -1,6 +1,6 @@
-#include "app/Platform.h"
+#include "platform/Platform.h"
 
-#include "app/DisplayPowerTimeouts.h"
+#include "platform/DisplayPowerTimeouts.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -53,6 +53,13 @@ Platform &Platform::instance()
 {
     static PlatformX11 platform;
     return platform;
+}
+
+// A Unix program is started with standard output: a terminal, a pipe, or the log of the session
+// or daemon that started it.
+bool Platform::hasStandardOutput()
+{
+    return true;
 }
 
 // Null when Qt runs on another platform plugin (offscreen, Wayland): there is no X server to ask.
