@@ -1,5 +1,6 @@
 #include "settings/QtDialogSettings.h"
 
+#include "settings/DialogLayout.h"
 #include "settings/QtDialogAbout.h"
 #include "settings/SettingsStore.h"
 #include "views/QtSolar1.h"
@@ -75,7 +76,7 @@ QtDialogSettings::QtDialogSettings(QWidget *parent)
     groupLayout->addWidget(random, 3, 0);
     groupLayout->addWidget(orbit, 3, 2);
 
-    QDialogButtonBox *buttonBox = QtDialogAbout::layOutWithOkRow(this, groupBox);
+    QDialogButtonBox *buttonBox = layOutWithOkRow(this, groupBox);
     QPushButton *aboutButton = new QPushButton(tr("About..."), buttonBox);
     aboutButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
     connect(aboutButton, &QPushButton::clicked, this, &QtDialogSettings::slotPushButtonAbout);
