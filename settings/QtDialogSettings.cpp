@@ -47,7 +47,7 @@ QtDialogSettings::QtDialogSettings(QWidget *parent)
     QCheckBox *title = createCheckBox(tr("Show title"), pPreview->getTitle(),
                                       &QtDialogSettings::slotCheckBoxTitle, groupBox);
 
-    QLabel *intervalLabel = new QLabel(QStringLiteral("Planet interval:"), groupBox);
+    QLabel *intervalLabel = new QLabel(tr("Planet interval:"), groupBox);
 
     // The position is set before the connection, so a stored interval outside the bounds is
     // only shown clamped and stays as it is until the slider moves.
