@@ -17,6 +17,8 @@
 namespace {
 
 const int millisecondsPerSecond = 1000;
+// [s] between two ticks of the interval slider, and what Page Up and Page Down move it by.
+const int intervalStep = 5;
 
 } // namespace
 
@@ -52,11 +54,11 @@ QtDialogSettings::QtDialogSettings(QWidget *parent)
     // The position is set before the connection, so a stored interval outside the bounds is
     // only shown clamped and stays as it is until the slider moves.
     QSlider *interval = new QSlider(Qt::Horizontal, groupBox);
-    interval->setPageStep(5);
+    interval->setPageStep(intervalStep);
     interval->setRange(SettingsStore::shortestInterval / millisecondsPerSecond,
                        SettingsStore::longestInterval / millisecondsPerSecond);
     interval->setValue(pPreview->getTimerPlanet() / millisecondsPerSecond);
-    interval->setTickInterval(5);
+    interval->setTickInterval(intervalStep);
     interval->setTickPosition(QSlider::TicksBothSides);
     connect(interval, &QSlider::valueChanged, this, &QtDialogSettings::slotTimerPlanet);
 
