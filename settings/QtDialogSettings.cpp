@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -62,6 +63,20 @@ QtDialogSettings::QtDialogSettings(QWidget *parent)
     interval->setTickPosition(QSlider::TicksBothSides);
     connect(interval, &QSlider::valueChanged, this, &QtDialogSettings::slotTimerPlanet);
 
+    // The slider's seconds beside it, as wide as the widest of them: a label that grew with its
+    // text would shorten the slider under the pointer that drags it.
+    QLabel *seconds = new QLabel(groupBox);
+    seconds->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    int widest = 0;
+    for (int value = interval->minimum(); value <= interval->maximum(); ++value) {
+        seconds->setText(secondsText(value));
+        widest = qMax(widest, seconds->sizeHint().width());
+    }
+    seconds->setMinimumWidth(widest);
+    seconds->setText(secondsText(interval->value()));
+    connect(interval, &QSlider::valueChanged, seconds,
+            [seconds](int value) { seconds->setText(secondsText(value)); });
+
     QCheckBox *random = createCheckBox(tr("Random planet"), pPreview->getPlanetRandom(),
                                        &QtDialogSettings::slotCheckBoxPlanetRandom, groupBox);
     QCheckBox *orbit = createCheckBox(tr("Planet orbit"), pPreview->getPlanetOrbit(),
@@ -74,7 +89,10 @@ QtDialogSettings::QtDialogSettings(QWidget *parent)
     groupLayout->addWidget(time, 1, 2);
     groupLayout->addWidget(title, 1, 3);
     groupLayout->addWidget(intervalLabel, 2, 0);
-    groupLayout->addWidget(interval, 2, 1, 1, 3);
+    QHBoxLayout *intervalRow = new QHBoxLayout;
+    intervalRow->addWidget(interval);
+    intervalRow->addWidget(seconds);
+    groupLayout->addLayout(intervalRow, 2, 1, 1, 3);
     groupLayout->addWidget(random, 3, 0);
     groupLayout->addWidget(orbit, 3, 2);
 
@@ -122,6 +140,11 @@ void QtDialogSettings::slotCheckBoxTitle(const bool &_bTitle)
 void QtDialogSettings::slotTimerPlanet(const int &_iTimerPlanet)
 {
     pPreview->setTimerPlanet(_iTimerPlanet * millisecondsPerSecond);
+}
+
+QString QtDialogSettings::secondsText(int seconds)
+{
+    return tr("%1 s").arg(seconds);
 }
 
 void QtDialogSettings::slotPushButtonAbout()
