@@ -51,12 +51,12 @@ QvPlanetGL::QvPlanetGL(QtSolar *parent)
     , dSemiMajorAxis(0.0)
     , fSize(0.0f)
     , fOrbitRadius(0.0f)
-    , fInclination(0.0f)
     , fSpinAngle(0.0f)
     , fSpinSpeed(0.5f)
     , fOrbitAngle(float(std::rand() % 360))
     , iSlices(50)
     , pOrbit(new QvOrbitGL(parent))
+    , fInclination(0.0f)
 {
     setObjectName(QStringLiteral("Sphere"));
     gluQuadricDrawStyle(pQuadric, GLU_FILL);
@@ -157,6 +157,12 @@ void QvPlanetGL::adoptTexture(const QvTextureStore::Texture &texture, const floa
     pTexture = texture;
     fOrbitRadius = orbitRadius;
     pOrbit->setRadius(fOrbitRadius);
+}
+
+void QvPlanetGL::setInclination(const float &inclination)
+{
+    fInclination = inclination;
+    pOrbit->setInclination(fInclination);
 }
 
 void QvPlanetGL::aimCamera(QvCamera &camera) const
