@@ -1,6 +1,6 @@
 #include "bodies/QvOrbitGL.h"
 
-#include "bodies/QvPlanetGL.h"
+#include "render/Pi.h"
 
 #include <qopengl.h>
 #include <cmath>
@@ -65,7 +65,7 @@ void QvOrbitGL::generatePoints()
 {
     vPoints.resize(kPointCount);
     for (int i = 0; i < kPointCount; ++i) {
-        const double theta = i * (QvPlanetGL::dPi + QvPlanetGL::dPi) / kPointCount;
+        const double theta = i * (2.0 * kPi) / kPointCount;
         vPoints[i] = QVector2D(float(fRadius * std::sin(theta)), float(fRadius * std::cos(theta)));
     }
 }

@@ -1,6 +1,7 @@
 #include "bodies/QvPlanetGL.h"
 
 #include "bodies/QvOrbitGL.h"
+#include "render/Pi.h"
 #include "render/QtSolar.h"
 #include "render/QvCamera.h"
 
@@ -210,7 +211,7 @@ bool QvPlanetGL::hasTexture() const { return !pTexture.isNull(); }
 
 QVector3D QvPlanetGL::orbitOffset() const
 {
-    const double theta = fOrbitAngle * dPi / 180.0;
+    const double theta = fOrbitAngle * kPi / 180.0;
     const QVector3D flat(float(fOrbitRadius * std::cos(theta)), float(fOrbitRadius * std::sin(theta)), 0.0f);
     return QQuaternion::fromAxisAndAngle(1.0f, 0.0f, 0.0f, fInclination).rotatedVector(flat);
 }

@@ -24,10 +24,6 @@ class QvPlanetGL : public QObject
     Q_OBJECT
 
 public:
-    // Every body's degrees become radians with this: 12 digits, as the data were tuned with, not
-    // full-precision pi.
-    static constexpr double dPi = 3.14159265359;
-
     explicit QvPlanetGL(QtSolar *parent);
     ~QvPlanetGL() override;
 

@@ -1,7 +1,6 @@
 #include "bodies/QvRingGL.h"
 
-#include "bodies/QvPlanetGL.h"
-
+#include "render/Pi.h"
 #include "render/QtSolar.h"
 
 #include <QImage>
@@ -78,7 +77,7 @@ void QvRingGL::generateEdge(QVector<QVector2D> &edge, const float &radius) const
 {
     edge.resize(kPointCount);
     for (int i = 0; i < kPointCount; ++i) {
-        const double theta = i * (QvPlanetGL::dPi + QvPlanetGL::dPi) / kPointCount;
+        const double theta = i * (2.0 * kPi) / kPointCount;
         edge[i] = QVector2D(float(radius * std::cos(theta)), float(radius * std::sin(theta)));
     }
 }
