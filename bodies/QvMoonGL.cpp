@@ -1,7 +1,5 @@
 #include "bodies/QvMoonGL.h"
 
-#include "bodies/QvOrbitGL.h"
-
 namespace {
 // Display distance from the Earth [scene units]: 1000 x the true distance would put the Moon
 // inside the Earth's sphere.
@@ -14,7 +12,6 @@ QvMoonGL::QvMoonGL(QtSolar *parent, QvPlanetGL *planet)
     setObjectName(QStringLiteral("Moon"));
     fSize          = 10.0f;
     iSlices        = 10;
-    fInclination   = 5.14f;
     dAphelion      = 0.002709932;
     dDistance      = 0.002673835;
     dEccentricity  = 0.0549;
@@ -25,7 +22,7 @@ QvMoonGL::QvMoonGL(QtSolar *parent, QvPlanetGL *planet)
     dPerihelion    = 0.002423831;
     dRadius        = 1738.1;
     dSemiMajorAxis = 0.00257;
-    pOrbit->setInclination(fInclination);
+    setInclination(5.14f);
 }
 
 void QvMoonGL::loadTexture()

@@ -1,12 +1,10 @@
 #include "bodies/QvOrbitGL.h"
 
-#include "bodies/QvPlanetGL.h"
+#include "bodies/CirclePoints.h"
 
 #include <qopengl.h>
-#include <cmath>
 
 namespace {
-const int kPointCount = 90;          // 4 degrees apart
 const float kDimGreen = 0.1f;        // paths of bodies that are not featured
 const float kHighlightGreen = 1.0f;  // the featured body's path
 } // namespace
@@ -61,11 +59,11 @@ float QvOrbitGL::getInclination() const { return fInclination; }
 QVector3D QvOrbitGL::getCenter() const { return vCenter; }
 const QVector<QVector2D> &QvOrbitGL::getPoints() const { return vPoints; }
 
+// Mirrored about x = y, the circle runs clockwise from +Y: the path is drawn the way the bodies
+// travel, whose orbit angles fall with every step.
 void QvOrbitGL::generatePoints()
 {
-    vPoints.resize(kPointCount);
-    for (int i = 0; i < kPointCount; ++i) {
-        const double theta = i * (QvPlanetGL::dPi + QvPlanetGL::dPi) / kPointCount;
-        vPoints[i] = QVector2D(float(fRadius * std::sin(theta)), float(fRadius * std::cos(theta)));
-    }
+    vPoints = circlePoints(fRadius);
+    for (QVector2D &point : vPoints)
+        point = QVector2D(point.y(), point.x());
 }

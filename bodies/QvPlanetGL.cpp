@@ -1,6 +1,7 @@
 #include "bodies/QvPlanetGL.h"
 
 #include "bodies/QvOrbitGL.h"
+#include "render/Pi.h"
 #include "render/QtSolar.h"
 #include "render/QvCamera.h"
 
@@ -51,12 +52,12 @@ QvPlanetGL::QvPlanetGL(QtSolar *parent)
     , dSemiMajorAxis(0.0)
     , fSize(0.0f)
     , fOrbitRadius(0.0f)
-    , fInclination(0.0f)
     , fSpinAngle(0.0f)
     , fSpinSpeed(0.5f)
     , fOrbitAngle(float(std::rand() % 360))
     , iSlices(50)
     , pOrbit(new QvOrbitGL(parent))
+    , fInclination(0.0f)
 {
     setObjectName(QStringLiteral("Sphere"));
     gluQuadricDrawStyle(pQuadric, GLU_FILL);
@@ -159,6 +160,12 @@ void QvPlanetGL::adoptTexture(const QvTextureStore::Texture &texture, const floa
     pOrbit->setRadius(fOrbitRadius);
 }
 
+void QvPlanetGL::setInclination(const float &inclination)
+{
+    fInclination = inclination;
+    pOrbit->setInclination(fInclination);
+}
+
 void QvPlanetGL::aimCamera(QvCamera &camera) const
 {
     camera.setDistance(kCameraDistance * fSize);
@@ -204,7 +211,7 @@ bool QvPlanetGL::hasTexture() const { return !pTexture.isNull(); }
 
 QVector3D QvPlanetGL::orbitOffset() const
 {
-    const double theta = fOrbitAngle * dPi / 180.0;
+    const double theta = fOrbitAngle * kPi / 180.0;
     const QVector3D flat(float(fOrbitRadius * std::cos(theta)), float(fOrbitRadius * std::sin(theta)), 0.0f);
     return QQuaternion::fromAxisAndAngle(1.0f, 0.0f, 0.0f, fInclination).rotatedVector(flat);
 }

@@ -24,10 +24,6 @@ class QvPlanetGL : public QObject
     Q_OBJECT
 
 public:
-    // Every body's degrees become radians with this: 12 digits, as the data were tuned with, not
-    // full-precision pi.
-    static constexpr double dPi = 3.14159265359;
-
     explicit QvPlanetGL(QtSolar *parent);
     ~QvPlanetGL() override;
 
@@ -87,6 +83,8 @@ protected:
     // the circle's centre.
     QVector3D orbitOffset() const;
     void adoptTexture(const QvTextureStore::Texture &texture, const float &orbitRadius);
+    // Tilts the body's circle and its drawn path alike, so the body rides on its line.
+    void setInclination(const float &inclination);
     void drawSphere();
 
     GLUquadric *pQuadric;
@@ -114,12 +112,14 @@ protected:
     QVector3D vPosition; // centre of the sphere [scene units]
     float fSize;         // display radius [scene units], not to the orbits' scale
     float fOrbitRadius;  // [scene units]
-    float fInclination;  // tilt of the orbit about the X axis [degrees]
     float fSpinAngle;    // [degrees]
     float fSpinSpeed;    // [degrees per step]
     float fOrbitAngle;   // [degrees]
     int iSlices;         // slices and stacks of the sphere
     QvOrbitGL *pOrbit;   // owned
+
+private:
+    float fInclination; // tilt of the orbit about the X axis [degrees], the path's too
 };
 
 #endif

@@ -1,14 +1,11 @@
 #include "bodies/QvPlutoGL.h"
 
-#include "bodies/QvOrbitGL.h"
-
 QvPlutoGL::QvPlutoGL(QtSolar *parent)
     : QvPlanetGL(parent)
 {
     setObjectName(QStringLiteral("Pluto"));
     fSize          = 30.0f;
     iSlices        = 30;
-    fInclination   = 17.0f;
     dAphelion      = 49.305;
     dDistance      = 39.48;
     dEccentricity  = 0.2488;
@@ -19,7 +16,7 @@ QvPlutoGL::QvPlutoGL(QtSolar *parent)
     dPerihelion    = 29.658;
     dRadius        = 1195.0;
     dSemiMajorAxis = 39.48; // printed as it stands, the same as the distance
-    pOrbit->setInclination(fInclination);
+    setInclination(17.0f);
 }
 
 void QvPlutoGL::loadTexture()

@@ -1,16 +1,13 @@
 #include "bodies/QvRingGL.h"
 
-#include "bodies/QvPlanetGL.h"
-
+#include "bodies/CirclePoints.h"
 #include "render/QtSolar.h"
 
 #include <QImage>
 #include <QOpenGLTexture>
 #include <qopengl.h>
-#include <cmath>
 
 namespace {
-const int kPointCount = 90;         // per edge, 4 degrees apart
 const float kInnerS = 0.0f;         // texture s on the inner edge
 const float kOuterS = 1.0f;         // texture s on the outer edge
 const float kDefaultInner = 1.0f;   // [scene units] until the owner sizes the ring
@@ -25,8 +22,8 @@ QvRingGL::QvRingGL(QtSolar *parent)
     , fOuterRadius(kDefaultOuter)
     , pWidget(parent)
 {
-    generateEdge(vInner, fInnerRadius);
-    generateEdge(vOuter, fOuterRadius);
+    vInner = circlePoints(fInnerRadius);
+    vOuter = circlePoints(fOuterRadius);
 }
 
 QvRingGL::~QvRingGL()
@@ -38,13 +35,13 @@ QvRingGL::~QvRingGL()
 void QvRingGL::setInnerRadius(const float &radius)
 {
     fInnerRadius = radius;
-    generateEdge(vInner, fInnerRadius);
+    vInner = circlePoints(fInnerRadius);
 }
 
 void QvRingGL::setOuterRadius(const float &radius)
 {
     fOuterRadius = radius;
-    generateEdge(vOuter, fOuterRadius);
+    vOuter = circlePoints(fOuterRadius);
 }
 
 void QvRingGL::setTexture(const QImage &image)
@@ -73,15 +70,6 @@ float QvRingGL::getOuterRadius() const { return fOuterRadius; }
 const QVector<QVector2D> &QvRingGL::getInner() const { return vInner; }
 const QVector<QVector2D> &QvRingGL::getOuter() const { return vOuter; }
 bool QvRingGL::hasTexture() const { return !pTexture.isNull(); }
-
-void QvRingGL::generateEdge(QVector<QVector2D> &edge, const float &radius) const
-{
-    edge.resize(kPointCount);
-    for (int i = 0; i < kPointCount; ++i) {
-        const double theta = i * (QvPlanetGL::dPi + QvPlanetGL::dPi) / kPointCount;
-        edge[i] = QVector2D(float(radius * std::cos(theta)), float(radius * std::sin(theta)));
-    }
-}
 
 void QvRingGL::drawStrip() const
 {

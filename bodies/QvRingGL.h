@@ -37,7 +37,6 @@ public:
     bool hasTexture() const;
 
 private:
-    void generateEdge(QVector<QVector2D> &edge, const float &radius) const;
     void drawStrip() const;
 
     float fInnerRadius;       // [scene units]

@@ -1,14 +1,13 @@
 #include "settings/QtDialogAbout.h"
 
+#include "settings/DialogLayout.h"
+
 #include <QCoreApplication>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPushButton>
-#include <QStyle>
 #include <QUrl>
 
 namespace {
@@ -86,17 +85,4 @@ QtDialogAbout::QtDialogAbout(QWidget *parent)
     layOutWithOkRow(this, groupBox);
     adjustSize();
     setFixedSize(size());
-}
-
-QDialogButtonBox *QtDialogAbout::layOutWithOkRow(QDialog *dialog, QWidget *content)
-{
-    QDialogButtonBox *buttonBox = new QDialogButtonBox(Qt::Horizontal, dialog);
-    QPushButton *okButton = buttonBox->addButton(QDialogButtonBox::Ok);
-    okButton->setIcon(dialog->style()->standardIcon(QStyle::SP_DialogOkButton));
-    connect(okButton, &QPushButton::clicked, dialog, &QDialog::close);
-
-    QGridLayout *dialogLayout = new QGridLayout(dialog);
-    dialogLayout->addWidget(content, 0, 0);
-    dialogLayout->addWidget(buttonBox, 1, 0);
-    return buttonBox;
 }

@@ -1,5 +1,6 @@
 #include "settings/QtDialogSettings.h"
 
+#include "settings/DialogLayout.h"
 #include "settings/QtDialogAbout.h"
 #include "settings/SettingsStore.h"
 #include "views/QtSolar1.h"
@@ -8,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -16,6 +18,8 @@
 namespace {
 
 const int millisecondsPerSecond = 1000;
+// [s] between two ticks of the interval slider, and what Page Up and Page Down move it by.
+const int intervalStep = 5;
 
 } // namespace
 
@@ -46,18 +50,32 @@ QtDialogSettings::QtDialogSettings(QWidget *parent)
     QCheckBox *title = createCheckBox(tr("Show title"), pPreview->getTitle(),
                                       &QtDialogSettings::slotCheckBoxTitle, groupBox);
 
-    QLabel *intervalLabel = new QLabel(QStringLiteral("Planet interval:"), groupBox);
+    QLabel *intervalLabel = new QLabel(tr("Planet interval:"), groupBox);
 
     // The position is set before the connection, so a stored interval outside the bounds is
     // only shown clamped and stays as it is until the slider moves.
     QSlider *interval = new QSlider(Qt::Horizontal, groupBox);
-    interval->setPageStep(5);
+    interval->setPageStep(intervalStep);
     interval->setRange(SettingsStore::shortestInterval / millisecondsPerSecond,
                        SettingsStore::longestInterval / millisecondsPerSecond);
     interval->setValue(pPreview->getTimerPlanet() / millisecondsPerSecond);
-    interval->setTickInterval(5);
+    interval->setTickInterval(intervalStep);
     interval->setTickPosition(QSlider::TicksBothSides);
     connect(interval, &QSlider::valueChanged, this, &QtDialogSettings::slotTimerPlanet);
+
+    // The slider's seconds beside it, as wide as the widest of them: a label that grew with its
+    // text would shorten the slider under the pointer that drags it.
+    QLabel *seconds = new QLabel(groupBox);
+    seconds->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    int widest = 0;
+    for (int value = interval->minimum(); value <= interval->maximum(); ++value) {
+        seconds->setText(secondsText(value));
+        widest = qMax(widest, seconds->sizeHint().width());
+    }
+    seconds->setMinimumWidth(widest);
+    seconds->setText(secondsText(interval->value()));
+    connect(interval, &QSlider::valueChanged, seconds,
+            [seconds](int value) { seconds->setText(secondsText(value)); });
 
     QCheckBox *random = createCheckBox(tr("Random planet"), pPreview->getPlanetRandom(),
                                        &QtDialogSettings::slotCheckBoxPlanetRandom, groupBox);
@@ -71,11 +89,14 @@ QtDialogSettings::QtDialogSettings(QWidget *parent)
     groupLayout->addWidget(time, 1, 2);
     groupLayout->addWidget(title, 1, 3);
     groupLayout->addWidget(intervalLabel, 2, 0);
-    groupLayout->addWidget(interval, 2, 1, 1, 3);
+    QHBoxLayout *intervalRow = new QHBoxLayout;
+    intervalRow->addWidget(interval);
+    intervalRow->addWidget(seconds);
+    groupLayout->addLayout(intervalRow, 2, 1, 1, 3);
     groupLayout->addWidget(random, 3, 0);
     groupLayout->addWidget(orbit, 3, 2);
 
-    QDialogButtonBox *buttonBox = QtDialogAbout::layOutWithOkRow(this, groupBox);
+    QDialogButtonBox *buttonBox = layOutWithOkRow(this, groupBox);
     QPushButton *aboutButton = new QPushButton(tr("About..."), buttonBox);
     aboutButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
     connect(aboutButton, &QPushButton::clicked, this, &QtDialogSettings::slotPushButtonAbout);
@@ -119,6 +140,11 @@ void QtDialogSettings::slotCheckBoxTitle(const bool &_bTitle)
 void QtDialogSettings::slotTimerPlanet(const int &_iTimerPlanet)
 {
     pPreview->setTimerPlanet(_iTimerPlanet * millisecondsPerSecond);
+}
+
+QString QtDialogSettings::secondsText(int seconds)
+{
+    return tr("%1 s").arg(seconds);
 }
 
 void QtDialogSettings::slotPushButtonAbout()

@@ -26,6 +26,8 @@ private slots:
     void slotPushButtonAbout();
 
 private:
+    // The interval slider's position as its label beside it shows it.
+    static QString secondsText(int seconds);
     QCheckBox *createCheckBox(const QString &caption, const bool &checked,
                               void (QtDialogSettings::*slot)(const bool &), QWidget *parent);
 

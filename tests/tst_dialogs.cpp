@@ -1,8 +1,14 @@
+#include "harness/GuiTestMain.h"
 #include "harness/SaverProcess.h"
 #include "harness/XDisplay.h"
 #include "harness/XServer.h"
+#include "settings/QtDialogSettings.h"
+#include "settings/SettingsStore.h"
 
+#include <QLabel>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSlider>
 #include <QtTest>
 
 #include <X11/keysym.h>
@@ -144,7 +150,8 @@ bool showsCloseUp(const QImage &screen, const QRect &preview)
 // The settings dialog and the about dialog of the real program, driven by real input: once the
 // dialog is active with the keyboard focus on its first control, Tab walks the controls in their grid order ("Show info", "Show planet",
 // "Show time", "Show title", the interval slider, "Random planet", "Planet orbit", OK,
-// "About...") and space presses the one reached.
+// "About...") and space presses the one reached. What the program shows only as pixels is read
+// from the same dialog's widgets in the test's own process, on the test's own display.
 class TestDialogs : public QObject
 {
     Q_OBJECT
@@ -157,6 +164,7 @@ private slots:
     void controlsActOnThePreviewAtOnce();
     void aboutOpensOverTheRunningPreview();
     void aboutLinksToTheShippedGuide();
+    void intervalSliderShowsItsSeconds();
 
 private:
     bool previewAnimates(const QRect &preview, const QRect &excluded = QRect());
@@ -378,5 +386,76 @@ void TestDialogs::aboutLinksToTheShippedGuide()
     QCOMPARE(display->viewableWindowsOf(saver.pid()).size(), 2);
 }
 
-QTEST_GUILESS_MAIN(TestDialogs)
+// The slider's seconds follow it to both ends of its range and back, in a label beside it that
+// keeps its place and width, so the slider keeps its length, and shows the whole of its text.
+void TestDialogs::intervalSliderShowsItsSeconds()
+{
+    // The dialog's preview reads and writes its settings beside the test, where the other
+    // tests' views find them: the interval starts at 10 s and the file is put back afterwards.
+    const QString settingsPath = SettingsStore::savePath();
+    QFile settingsFile(settingsPath);
+    const bool hadSettings = settingsFile.exists();
+    const QByteArray oldSettings = hadSettings && settingsFile.open(QIODevice::ReadOnly)
+                                       ? settingsFile.readAll() : QByteArray();
+    settingsFile.close();
+    const auto putBack = qScopeGuard([&] {
+        QFile::remove(settingsPath);
+        QFile file(settingsPath);
+        if (hadSettings && file.open(QIODevice::WriteOnly))
+            file.write(oldSettings);
+    });
+    QVERIFY(settingsFile.open(QIODevice::WriteOnly));
+    settingsFile.write("[General]\nTimerCHange=10000\n");
+    settingsFile.close();
+
+    XDisplay input(QString::fromLocal8Bit(qgetenv("DISPLAY")));
+    QVERIFY(input.isOpen());
+    QtDialogSettings dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+
+    QSlider *slider = dialog.findChild<QSlider *>();
+    QVERIFY(slider);
+    slider->setFocus();
+    QLabel *seconds = nullptr;
+    for (QLabel *label : dialog.findChildren<QLabel *>()) {
+        if (label->text() == QLatin1String("10 s"))
+            seconds = label;
+    }
+    QVERIFY2(seconds, "no label shows the slider's 10 s");
+    const QRect track(slider->mapTo(&dialog, QPoint()), slider->size());
+    const QRect place(seconds->mapTo(&dialog, QPoint()), seconds->size());
+    QVERIFY2(place.left() > track.right() && place.top() < track.center().y()
+                 && place.bottom() > track.center().y(),
+             "the label is not beside the slider on its right");
+
+    const QRect onScreen(seconds->mapToGlobal(QPoint()), seconds->size());
+    QImage shown = input.grabRoot();
+    const QList<QPair<quint32, QString>> moves{{XK_Page_Up, "15 s"}, {XK_End, "25 s"},
+                                               {XK_Home, "1 s"}, {XK_Right, "2 s"}};
+    for (const QPair<quint32, QString> &move : moves) {
+        QVERIFY(input.pressKey(move.first));
+        QTRY_COMPARE_WITH_TIMEOUT(seconds->text(), move.second, kChangeTimeoutMs);
+        QCOMPARE(slider->value(), move.second.section(' ', 0, 0).toInt());
+        QCOMPARE(QRect(slider->mapTo(&dialog, QPoint()), slider->size()), track);
+        QCOMPARE(QRect(seconds->mapTo(&dialog, QPoint()), seconds->size()), place);
+        QVERIFY2(seconds->contentsRect().width()
+                     >= seconds->fontMetrics().horizontalAdvance(move.second),
+                 qPrintable(move.second));
+        // The new text is on the screen, not only in the widget.
+        QTRY_VERIFY_WITH_TIMEOUT(XDisplay::changedPixels(shown, input.grabRoot(), onScreen) > 0,
+                                 kChangeTimeoutMs);
+        shown = input.grabRoot();
+        int dark = 0;
+        for (int y = onScreen.top(); y <= onScreen.bottom(); ++y) {
+            for (int x = onScreen.left(); x <= onScreen.right(); ++x)
+                dark += isDark(shown.pixel(x, y));
+        }
+        QVERIFY2(dark > 0, qPrintable(move.second));
+    }
+}
+
+TELLORIN_GUI_TEST_MAIN(TestDialogs)
 #include "tst_dialogs.moc"
