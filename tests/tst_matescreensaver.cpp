@@ -3,8 +3,7 @@
 #include "harness/DebianPackage.h"
 #include "harness/HackProcess.h"
 #include "harness/SaverProcess.h"
-#include "harness/XDisplay.h"
-#include "harness/XServer.h"
+#include "harness/XSession.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -93,10 +92,9 @@ void TestMateScreensaver::runsUnderDaemon()
 {
     QFETCH(int, busyLoops);
 
-    XServer server;
-    QVERIFY2(server.startOneScreen(), qPrintable(server.errorString()));
-    XDisplay display(server.display());
-    QVERIFY(display.isOpen());
+    XSession xSession;
+    QVERIFY2(xSession.start(), qPrintable(xSession.errorString()));
+    const XDisplay &display = *xSession.display;
     const QRect screen(QPoint(0, 0), display.rootSize());
     QTemporaryDir home;
     QVERIFY(home.isValid());
@@ -104,7 +102,7 @@ void TestMateScreensaver::runsUnderDaemon()
 
     // The bus starts dconf's service, which keeps the settings under the HOME the bus had.
     session = QProcessEnvironment::systemEnvironment();
-    session.insert(QStringLiteral("DISPLAY"), server.display());
+    session.insert(QStringLiteral("DISPLAY"), xSession.server.display());
     session.insert(QStringLiteral("HOME"), home.path());
     session.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     // The entry shows only on the desktops that run such themes.

@@ -1,6 +1,5 @@
 #include "harness/SaverProcess.h"
-#include "harness/XDisplay.h"
-#include "harness/XServer.h"
+#include "harness/XSession.h"
 
 #include <QDir>
 #include <QScopeGuard>
@@ -98,7 +97,6 @@ class TestSettings : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void keptBesideTheProgram_data();
     void keptBesideTheProgram();
     void keptPerUserBesideAReadOnlyProgram_data();
@@ -107,20 +105,12 @@ private slots:
 private:
     bool runDialogUntouched(SaverProcess &saver);
 
-    XServer server;
-    QScopedPointer<XDisplay> display;
+    XSession session;
 };
 
 void TestSettings::initTestCase()
 {
-    QVERIFY2(server.startOneScreen(), qPrintable(server.errorString()));
-    display.reset(new XDisplay(server.display()));
-    QVERIFY(display->isOpen());
-}
-
-void TestSettings::cleanupTestCase()
-{
-    display.reset();
+    QVERIFY2(session.start(), qPrintable(session.errorString()));
 }
 
 // Opens the settings dialog and presses Escape with the pointer over it until the program ends.
@@ -128,16 +118,16 @@ void TestSettings::cleanupTestCase()
 // middle of the screen once its previews are up, so it is looked up anew for every press.
 bool TestSettings::runDialogUntouched(SaverProcess &saver)
 {
-    if (!saver.start({}) || !display->waitForWindows(saver.pid(), 1, kWindowTimeoutMs))
+    if (!saver.start({}) || !session.display->waitForWindows(saver.pid(), 1, kWindowTimeoutMs))
         return false;
     QDeadlineTimer deadline(kExitTimeoutMs);
     while (!saver.waitForExit(kEscapeEveryMs) && !deadline.hasExpired()) {
-        const QList<XDisplay::WindowInfo> windows = display->viewableWindowsOf(saver.pid());
+        const QList<XDisplay::WindowInfo> windows = session.display->viewableWindowsOf(saver.pid());
         if (windows.isEmpty())
             continue;
         const QPoint centre = windows.first().geometry.center();
-        display->moveTo(centre.x(), centre.y());
-        display->pressKey(XK_Escape);
+        session.display->moveTo(centre.x(), centre.y());
+        session.display->pressKey(XK_Escape);
     }
     return !saver.isRunning();
 }
@@ -187,7 +177,7 @@ void TestSettings::keptBesideTheProgram()
 
     QTemporaryDir perUser;
     QVERIFY(perUser.isValid());
-    SaverProcess saver(server.display());
+    SaverProcess saver(session.server.display());
     saver.setEnvironmentValue(QStringLiteral("XDG_CONFIG_HOME"), perUser.path());
     if (!stored.isNull())
         QVERIFY(writeFile(saver.settingsPath(), stored));
@@ -251,7 +241,7 @@ void TestSettings::keptPerUserBesideAReadOnlyProgram()
     else
         QVERIFY(QFile::setPermissions(config.path(), kReadOnlyToOthers));
 
-    SaverProcess saver(server.display());
+    SaverProcess saver(session.server.display());
     saver.setUnprivileged(true);
     saver.setEnvironmentValue(QStringLiteral("HOME"), home.path());
     saver.setEnvironmentValue(QStringLiteral("XDG_CONFIG_HOME"), config.path());
