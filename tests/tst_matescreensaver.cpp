@@ -142,14 +142,12 @@ void TestMateScreensaver::runsUnderDaemon()
     QElapsedTimer sinceActivation;
     sinceActivation.start();
     QCOMPARE(runClient(QStringLiteral("mate-screensaver-command"), {"--activate"}), 0);
-    qint64 hack = 0;
-    QString hackWindow;
-    QTRY_VERIFY2_WITH_TIMEOUT((hack = HackProcess::find(kProgram)) != 0
-                                  && !(hackWindow = HackProcess::environmentValue(hack, "XSCREENSAVER_WINDOW")).isEmpty(),
-                              daemon.readAll().constData(), kWindowTimeoutMs);
+    HackProcess hack;
+    QTRY_VERIFY2_WITH_TIMEOUT((hack = HackProcess::find(kProgram)).hasWindow(), daemon.readAll().constData(),
+                              kWindowTimeoutMs);
     bool isId = false;
-    const quintptr daemonWindow = hackWindow.toULongLong(&isId, 0);
-    QVERIFY(isId);
+    const quintptr daemonWindow = hack.window(&isId);
+    QVERIFY2(isId, qPrintable(hack.windowText));
     QTRY_COMPARE_WITH_TIMEOUT(display.viewableChildOf(daemonWindow).geometry, screen, kWindowTimeoutMs);
     QVERIFY2(AnimatedScene::waitFor(display, screen, kWindowTimeoutMs), daemon.readAll().constData());
     qInfo("the scene showed %lld ms after the daemon was activated", sinceActivation.elapsed());
@@ -157,7 +155,7 @@ void TestMateScreensaver::runsUnderDaemon()
     QElapsedTimer sinceDeactivation;
     sinceDeactivation.start();
     QCOMPARE(runClient(QStringLiteral("mate-screensaver-command"), {"--deactivate"}), 0);
-    const QRegularExpression ended(QStringLiteral("^%1 +\\+\\+\\+ (.*) \\+\\+\\+$").arg(hack),
+    const QRegularExpression ended(QStringLiteral("^%1 +\\+\\+\\+ (.*) \\+\\+\\+$").arg(hack.pid),
                                    QRegularExpression::MultilineOption);
     QRegularExpressionMatch end;
     const auto readEnd = [&] {

@@ -248,14 +248,12 @@ void TestXScreenSaver::runsUnderDaemon()
     QElapsedTimer sinceActivation;
     sinceActivation.start();
     QCOMPARE(runClient(server.display(), "xscreensaver-command", {"-activate"}), 0);
-    qint64 hack = 0;
-    QString hackWindow;
-    QTRY_VERIFY2_WITH_TIMEOUT((hack = HackProcess::find(program)) != 0
-                                  && !(hackWindow = HackProcess::environmentValue(hack, "XSCREENSAVER_WINDOW")).isEmpty(),
-                              daemon.readAll().constData(), kWindowTimeoutMs);
+    HackProcess hack;
+    QTRY_VERIFY2_WITH_TIMEOUT((hack = HackProcess::find(program)).hasWindow(), daemon.readAll().constData(),
+                              kWindowTimeoutMs);
     bool isId = false;
-    const quintptr daemonWindow = hackWindow.toULongLong(&isId, 16);
-    QVERIFY(isId);
+    const quintptr daemonWindow = hack.window(&isId);
+    QVERIFY2(isId, qPrintable(hack.windowText));
     QTRY_COMPARE_WITH_TIMEOUT(display.viewableChildOf(daemonWindow).geometry, screen, kWindowTimeoutMs);
     QVERIFY(AnimatedScene::waitFor(display, screen, kWindowTimeoutMs));
     qInfo("the scene showed %lld ms after the daemon was activated", sinceActivation.elapsed());
@@ -270,7 +268,7 @@ void TestXScreenSaver::runsUnderDaemon()
     sinceDeactivation.start();
     QCOMPARE(runClient(server.display(), "xscreensaver-command", {"-deactivate"}), 0);
     int status = 0;
-    QVERIFY2(waitForAdoptedExit(hack, status), daemon.readAll().constData());
+    QVERIFY2(waitForAdoptedExit(hack.pid, status), daemon.readAll().constData());
     const qint64 end = sinceDeactivation.elapsed();
     qInfo("the hack ended %lld ms after the daemon was deactivated", end);
     QVERIFY2(end <= kEndAfterDeactivationMs, qPrintable(QStringLiteral("ended after %1 ms").arg(end)));
