@@ -1,4 +1,5 @@
 #include "harness/SaverProcess.h"
+#include "harness/SettingsFlags.h"
 #include "harness/XSession.h"
 
 #include <QDir>
@@ -19,22 +20,20 @@ const QFileDevice::Permissions kReadOnlyToOthers = QFileDevice::ReadOwner
     | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
     | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
 
-// The seven keys a saved file must hold: the flags Info, Planet, PlanetOrbit, PlanetRandom, Time
-// and Title in that order, then the interval in milliseconds.
-QStringList savedAs(std::initializer_list<bool> flags, int interval)
+// The seven keys a saved file must hold: the flags named on and the others off, then the
+// interval in milliseconds.
+QStringList savedAs(const QList<Flag> &on, int interval)
 {
-    const QStringList flagKeys{"Info", "Planet", "PlanetOrbit", "PlanetRandom", "Time", "Title"};
     QStringList lines;
-    auto flag = flags.begin();
-    for (const QString &key : flagKeys)
-        lines << key + (*flag++ ? "=true" : "=false");
+    for (Flag flag : everyFlag())
+        lines << keyOf(flag) + (on.contains(flag) ? "=true" : "=false");
     lines << QStringLiteral("TimerCHange=%1").arg(interval);
     return lines;
 }
 
 QStringList savedDefaults()
 {
-    return savedAs({true, true, true, true, true, true}, 10000);
+    return savedAs(everyFlag(), 10000);
 }
 
 // A file with every flag set and the given interval line ("" for none).
@@ -141,33 +140,33 @@ void TestSettings::keptBesideTheProgram_data()
     QTest::newRow("every key as stored")
         << QByteArray("[General]\nInfo=false\nPlanet=true\nPlanetOrbit=false\nPlanetRandom=true\n"
                       "Time=false\nTitle=true\nTimerCHange=7000\n")
-        << savedAs({false, true, false, true, false, true}, 7000);
+        << savedAs({Flag::Planet, Flag::PlanetRandom, Flag::Title}, 7000);
     QTest::newRow("missing flags are off")
         << QByteArray("[General]\nInfo=true\nTime=true\nTimerCHange=5000\n")
-        << savedAs({true, false, false, false, true, false}, 5000);
+        << savedAs({Flag::Info, Flag::Time}, 5000);
     QTest::newRow("empty file: flags off, default interval")
-        << QByteArray("") << savedAs({false, false, false, false, false, false}, 10000);
+        << QByteArray("") << savedAs({}, 10000);
     QTest::newRow("malformed booleans: off only for empty, 0 and false in any case")
         << QByteArray("[General]\nInfo=yes\nPlanet=0\nPlanetOrbit=FALSE\nPlanetRandom=2\nTime=\n"
                       "Title=off\nTimerCHange=4000\n")
-        << savedAs({true, false, false, true, false, true}, 4000);
+        << savedAs({Flag::Info, Flag::PlanetRandom, Flag::Title}, 4000);
     QTest::newRow("interval missing") << allFlagsAnd("") << savedDefaults();
     QTest::newRow("interval abc") << allFlagsAnd("TimerCHange=abc\n") << savedDefaults();
     QTest::newRow("interval empty") << allFlagsAnd("TimerCHange=\n") << savedDefaults();
     QTest::newRow("interval 0 raised to 1000")
-        << allFlagsAnd("TimerCHange=0\n") << savedAs({true, true, true, true, true, true}, 1000);
+        << allFlagsAnd("TimerCHange=0\n") << savedAs(everyFlag(), 1000);
     QTest::newRow("interval -5 raised to 1000")
-        << allFlagsAnd("TimerCHange=-5\n") << savedAs({true, true, true, true, true, true}, 1000);
+        << allFlagsAnd("TimerCHange=-5\n") << savedAs(everyFlag(), 1000);
     QTest::newRow("interval 500 raised to 1000")
-        << allFlagsAnd("TimerCHange=500\n") << savedAs({true, true, true, true, true, true}, 1000);
+        << allFlagsAnd("TimerCHange=500\n") << savedAs(everyFlag(), 1000);
     QTest::newRow("interval 1000 kept")
-        << allFlagsAnd("TimerCHange=1000\n") << savedAs({true, true, true, true, true, true}, 1000);
+        << allFlagsAnd("TimerCHange=1000\n") << savedAs(everyFlag(), 1000);
     QTest::newRow("interval 10999 kept although the slider shows 10")
         << allFlagsAnd("TimerCHange=10999\n")
-        << savedAs({true, true, true, true, true, true}, 10999);
+        << savedAs(everyFlag(), 10999);
     QTest::newRow("interval 26000 kept although the slider stops at 25")
         << allFlagsAnd("TimerCHange=26000\n")
-        << savedAs({true, true, true, true, true, true}, 26000);
+        << savedAs(everyFlag(), 26000);
 }
 
 void TestSettings::keptBesideTheProgram()
@@ -201,7 +200,7 @@ void TestSettings::keptPerUserBesideAReadOnlyProgram_data()
 
     const QByteArray shipped("[General]\nInfo=false\nPlanet=true\nPlanetOrbit=true\n"
                              "PlanetRandom=false\nTime=true\nTitle=false\nTimerCHange=7000\n");
-    const QStringList savedShipped = savedAs({false, true, true, false, true, false}, 7000);
+    const QStringList savedShipped = savedAs({Flag::Planet, Flag::PlanetOrbit, Flag::Time}, 7000);
     const QByteArray own("[General]\nInfo=true\nPlanet=false\nPlanetOrbit=false\n"
                          "PlanetRandom=true\nTime=false\nTitle=true\nTimerCHange=3000\n");
 
@@ -210,7 +209,7 @@ void TestSettings::keptPerUserBesideAReadOnlyProgram_data()
     QTest::newRow("nothing shipped: built-in defaults")
         << QByteArray() << QByteArray() << true << savedDefaults() << 0;
     QTest::newRow("the user's own file before the shipped one")
-        << shipped << own << true << savedAs({true, false, false, true, false, true}, 3000) << 0;
+        << shipped << own << true << savedAs({Flag::Info, Flag::PlanetRandom, Flag::Title}, 3000) << 0;
     QTest::newRow("user folder read-only too: one line, nothing else")
         << shipped << QByteArray() << false << QStringList() << 1;
 }
