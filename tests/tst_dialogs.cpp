@@ -1,7 +1,7 @@
 #include "harness/GuiTestMain.h"
 #include "harness/SaverProcess.h"
 #include "harness/XDisplay.h"
-#include "harness/XServer.h"
+#include "harness/XSession.h"
 #include "settings/QtDialogSettings.h"
 #include "settings/SettingsStore.h"
 
@@ -158,7 +158,6 @@ class TestDialogs : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void opensFromTheCommandLine_data();
     void opensFromTheCommandLine();
     void controlsActOnThePreviewAtOnce();
@@ -174,27 +173,19 @@ private:
                                    const QRect &preview);
     void pressTimes(quint32 keysym, int times);
 
-    XServer server;
-    QScopedPointer<XDisplay> display;
+    XSession session;
 };
 
 void TestDialogs::initTestCase()
 {
-    QVERIFY2(server.startOneScreen(), qPrintable(server.errorString()));
-    display.reset(new XDisplay(server.display()));
-    QVERIFY(display->isOpen());
-}
-
-void TestDialogs::cleanupTestCase()
-{
-    display.reset();
+    QVERIFY2(session.start(), qPrintable(session.errorString()));
 }
 
 bool TestDialogs::previewAnimates(const QRect &preview, const QRect &excluded)
 {
-    const QImage first = display->grabRoot();
+    const QImage first = session.display->grabRoot();
     QTest::qWait(kFrameGapMs);
-    const QImage later = display->grabRoot();
+    const QImage later = session.display->grabRoot();
     return XDisplay::changedPixels(first, later, preview)
            > XDisplay::changedPixels(first, later, preview & excluded);
 }
@@ -205,15 +196,15 @@ bool TestDialogs::previewAnimates(const QRect &preview, const QRect &excluded)
 // before it knows it is active.
 bool TestDialogs::activateDialog(const XDisplay::WindowInfo &dialog, const QRect &preview)
 {
-    display->moveTo(preview.center().x(), preview.center().y());
-    display->click(1);
+    session.display->moveTo(preview.center().x(), preview.center().y());
+    session.display->click(1);
     return waitForFocus(dialog.id);
 }
 
 bool TestDialogs::waitForFocus(quintptr window)
 {
     QDeadlineTimer deadline(kChangeTimeoutMs);
-    while (inputFocus(server.display()) != window) {
+    while (inputFocus(session.server.display()) != window) {
         if (deadline.hasExpired())
             return false;
         QTest::qWait(kPollMs);
@@ -230,11 +221,11 @@ XDisplay::WindowInfo TestDialogs::openAbout(const SaverProcess &saver,
     if (!activateDialog(dialog, preview))
         return {};
     for (int i = 0; i < 8; ++i)
-        display->pressKey(XK_Tab);
-    display->pressKey(XK_space);
-    if (!display->waitForWindows(saver.pid(), 2, kWindowTimeoutMs))
+        session.display->pressKey(XK_Tab);
+    session.display->pressKey(XK_space);
+    if (!session.display->waitForWindows(saver.pid(), 2, kWindowTimeoutMs))
         return {};
-    for (const XDisplay::WindowInfo &window : display->viewableWindowsOf(saver.pid())) {
+    for (const XDisplay::WindowInfo &window : session.display->viewableWindowsOf(saver.pid())) {
         if (window.id != dialog.id)
             return waitForFocus(window.id) ? window : XDisplay::WindowInfo();
     }
@@ -244,7 +235,7 @@ XDisplay::WindowInfo TestDialogs::openAbout(const SaverProcess &saver,
 void TestDialogs::pressTimes(quint32 keysym, int times)
 {
     for (int i = 0; i < times; ++i)
-        QVERIFY(display->pressKey(keysym));
+        QVERIFY(session.display->pressKey(keysym));
 }
 
 void TestDialogs::opensFromTheCommandLine_data()
@@ -262,24 +253,24 @@ void TestDialogs::opensFromTheCommandLine()
 {
     QFETCH(QStringList, arguments);
 
-    SaverProcess saver(server.display());
+    SaverProcess saver(session.server.display());
     QVERIFY2(saver.start(arguments), qPrintable(saver.errorString()));
-    const XDisplay::WindowInfo dialog = display->waitForSettledWindow(saver.pid(), kWindowTimeoutMs);
+    const XDisplay::WindowInfo dialog = session.display->waitForSettledWindow(saver.pid(), kWindowTimeoutMs);
     QVERIFY2(dialog.id, saver.standardError().constData());
 
-    QCOMPARE(display->viewableWindowsOf(saver.pid()).size(), 1);
-    QCOMPARE(windowTitle(server.display(), dialog.id), QStringLiteral("Settings"));
-    const QPair<QSize, QSize> limits = sizeLimits(server.display(), dialog.id);
+    QCOMPARE(session.display->viewableWindowsOf(saver.pid()).size(), 1);
+    QCOMPARE(windowTitle(session.server.display(), dialog.id), QStringLiteral("Settings"));
+    const QPair<QSize, QSize> limits = sizeLimits(session.server.display(), dialog.id);
     QCOMPARE(limits.first, dialog.geometry.size());
     QCOMPARE(limits.second, dialog.geometry.size());
-    QVERIFY(!offersClose(server.display(), dialog.id));
-    const QRect preview = findPreview(display->grabRoot(), dialog.geometry);
+    QVERIFY(!offersClose(session.server.display(), dialog.id));
+    const QRect preview = findPreview(session.display->grabRoot(), dialog.geometry);
     QVERIFY2(preview.width() > dialog.geometry.width() / 2, qPrintable(QString::number(preview.width())));
     QVERIFY(previewAnimates(preview));
 
     // Return presses the dialog's default button, OK.
     QVERIFY(activateDialog(dialog, preview));
-    QVERIFY(display->pressKey(XK_Return));
+    QVERIFY(session.display->pressKey(XK_Return));
     QVERIFY(saver.waitForExit(kExitTimeoutMs));
     QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
     QCOMPARE(saver.exitCode(), 0);
@@ -288,24 +279,24 @@ void TestDialogs::opensFromTheCommandLine()
 
 void TestDialogs::controlsActOnThePreviewAtOnce()
 {
-    SaverProcess saver(server.display());
+    SaverProcess saver(session.server.display());
     QVERIFY2(saver.start({}), qPrintable(saver.errorString()));
-    const XDisplay::WindowInfo dialog = display->waitForSettledWindow(saver.pid(), kWindowTimeoutMs);
+    const XDisplay::WindowInfo dialog = session.display->waitForSettledWindow(saver.pid(), kWindowTimeoutMs);
     QVERIFY2(dialog.id, saver.standardError().constData());
-    const QRect preview = findPreview(display->grabRoot(), dialog.geometry);
+    const QRect preview = findPreview(session.display->grabRoot(), dialog.geometry);
     // The close-up view is a window of its own, which shows its first frame after its expose.
-    QTRY_VERIFY_WITH_TIMEOUT(showsCloseUp(display->grabRoot(), preview), kChangeTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(showsCloseUp(session.display->grabRoot(), preview), kChangeTimeoutMs);
 
     QVERIFY(activateDialog(dialog, preview));
     pressTimes(XK_Tab, 1);
-    QVERIFY(display->pressKey(XK_space)); // "Show planet" off
-    QTRY_VERIFY_WITH_TIMEOUT(!showsCloseUp(display->grabRoot(), preview), kChangeTimeoutMs);
+    QVERIFY(session.display->pressKey(XK_space)); // "Show planet" off
+    QTRY_VERIFY_WITH_TIMEOUT(!showsCloseUp(session.display->grabRoot(), preview), kChangeTimeoutMs);
     QVERIFY(previewAnimates(preview));
 
     pressTimes(XK_Tab, 3);
-    QVERIFY(display->pressKey(XK_Page_Up)); // the interval slider, 10 s to 15 s
+    QVERIFY(session.display->pressKey(XK_Page_Up)); // the interval slider, 10 s to 15 s
     pressTimes(XK_Tab, 3);
-    QVERIFY(display->pressKey(XK_space)); // OK
+    QVERIFY(session.display->pressKey(XK_space)); // OK
     QVERIFY(saver.waitForExit(kExitTimeoutMs));
     QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
     QCOMPARE(saver.exitCode(), 0);
@@ -319,31 +310,31 @@ void TestDialogs::controlsActOnThePreviewAtOnce()
 
 void TestDialogs::aboutOpensOverTheRunningPreview()
 {
-    SaverProcess saver(server.display());
+    SaverProcess saver(session.server.display());
     QVERIFY2(saver.start({}), qPrintable(saver.errorString()));
-    const XDisplay::WindowInfo dialog = display->waitForSettledWindow(saver.pid(), kWindowTimeoutMs);
+    const XDisplay::WindowInfo dialog = session.display->waitForSettledWindow(saver.pid(), kWindowTimeoutMs);
     QVERIFY2(dialog.id, saver.standardError().constData());
-    const QRect preview = findPreview(display->grabRoot(), dialog.geometry);
+    const QRect preview = findPreview(session.display->grabRoot(), dialog.geometry);
 
     const XDisplay::WindowInfo about = openAbout(saver, dialog, preview);
     QVERIFY(about.id);
 
-    QCOMPARE(windowTitle(server.display(), about.id), QStringLiteral("About Tellorin"));
-    const QPair<QSize, QSize> limits = sizeLimits(server.display(), about.id);
+    QCOMPARE(windowTitle(session.server.display(), about.id), QStringLiteral("About Tellorin"));
+    const QPair<QSize, QSize> limits = sizeLimits(session.server.display(), about.id);
     QCOMPARE(limits.first, about.geometry.size());
     QCOMPARE(limits.second, about.geometry.size());
-    QVERIFY(!offersClose(server.display(), about.id));
+    QVERIFY(!offersClose(session.server.display(), about.id));
     QVERIFY(previewAnimates(preview, about.geometry));
 
-    QVERIFY(display->pressKey(XK_Return)); // its default button, OK
-    QTRY_COMPARE_WITH_TIMEOUT(display->viewableWindowsOf(saver.pid()).size(), 1, kChangeTimeoutMs);
+    QVERIFY(session.display->pressKey(XK_Return)); // its default button, OK
+    QTRY_COMPARE_WITH_TIMEOUT(session.display->viewableWindowsOf(saver.pid()).size(), 1, kChangeTimeoutMs);
     QVERIFY(saver.isRunning());
     QVERIFY(previewAnimates(preview));
 
     // The focus is back on "About...", where Return would open it again; Escape closes the
     // settings dialog as OK does.
     QVERIFY(activateDialog(dialog, preview));
-    QVERIFY(display->pressKey(XK_Escape));
+    QVERIFY(session.display->pressKey(XK_Escape));
     QVERIFY(saver.waitForExit(kExitTimeoutMs));
     QCOMPARE(saver.exitCode(), 0);
 }
@@ -362,19 +353,19 @@ void TestDialogs::aboutLinksToTheShippedGuide()
     script.close();
     QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
 
-    SaverProcess saver(server.display());
+    SaverProcess saver(session.server.display());
     saver.setEnvironmentValue(QStringLiteral("PATH"),
                               opener.path() + ':' + QString::fromLocal8Bit(qgetenv("PATH")));
     QVERIFY2(saver.start({}), qPrintable(saver.errorString()));
-    const XDisplay::WindowInfo dialog = display->waitForSettledWindow(saver.pid(), kWindowTimeoutMs);
+    const XDisplay::WindowInfo dialog = session.display->waitForSettledWindow(saver.pid(), kWindowTimeoutMs);
     QVERIFY2(dialog.id, saver.standardError().constData());
     const XDisplay::WindowInfo about
-        = openAbout(saver, dialog, findPreview(display->grabRoot(), dialog.geometry));
+        = openAbout(saver, dialog, findPreview(session.display->grabRoot(), dialog.geometry));
     QVERIFY(about.id);
 
     // The about dialog starts with its link line focused; Tab reaches the link in it.
-    QVERIFY(display->pressKey(XK_Tab));
-    QVERIFY(display->pressKey(XK_Return));
+    QVERIFY(session.display->pressKey(XK_Tab));
+    QVERIFY(session.display->pressKey(XK_Return));
     const QString guide = QStringLiteral(TELLORIN_SOURCE_DIR "/doc/user-guide.html");
     QVERIFY(QFileInfo::exists(guide));
     const auto openedUrls = [&opened] {
@@ -383,7 +374,7 @@ void TestDialogs::aboutLinksToTheShippedGuide()
     };
     QTRY_COMPARE_WITH_TIMEOUT(openedUrls(), QUrl::fromLocalFile(guide).toString() + '\n',
                               kChangeTimeoutMs);
-    QCOMPARE(display->viewableWindowsOf(saver.pid()).size(), 2);
+    QCOMPARE(session.display->viewableWindowsOf(saver.pid()).size(), 2);
 }
 
 // The slider's seconds follow it to both ends of its range and back, in a label beside it that

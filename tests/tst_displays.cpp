@@ -7,8 +7,7 @@
 
 #include "harness/SaverProcess.h"
 #include "harness/SceneCheck.h"
-#include "harness/XDisplay.h"
-#include "harness/XServer.h"
+#include "harness/XSession.h"
 
 #include <QtTest>
 
@@ -23,13 +22,13 @@ using Environment = QList<QPair<QString, QString>>;
 // printed on standard error goes to errors.
 SceneCheck runSaver(const Environment &environment, QByteArray &errors)
 {
-    XServer server;
-    if (!server.startOneScreen(kScreen)) {
-        errors = server.errorString().toUtf8();
+    XSession session;
+    if (!session.startOneScreen(kScreen)) {
+        errors = session.errorString().toUtf8();
         return SceneCheck();
     }
-    XDisplay display(server.display());
-    SaverProcess saver(server.display());
+    const XDisplay &display = *session.display;
+    SaverProcess saver(session.server.display());
     for (const auto &variable : environment)
         saver.setEnvironmentValue(variable.first, variable.second);
     const QRect screen(QPoint(0, 0), kScreen);

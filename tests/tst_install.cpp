@@ -1,5 +1,4 @@
-#include "harness/XDisplay.h"
-#include "harness/XServer.h"
+#include "harness/XSession.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -266,11 +265,10 @@ void TestInstall::installedProgramRuns()
     QVERIFY2(installation.done, qPrintable(installation.log));
     const QDir root(installation.root);
 
-    XServer server;
-    QVERIFY2(server.startOneScreen(), qPrintable(server.errorString()));
-    XDisplay display(server.display());
-    QVERIFY(display.isOpen());
-    const quintptr host = display.createHostWindow(320, 200);
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.errorString()));
+    const XDisplay &display = *session.display;
+    const quintptr host = session.makeHost(QRect(0, 0, 320, 200));
 
     QStringList command;
     if (fromHackLink) {
@@ -286,7 +284,7 @@ void TestInstall::installedProgramRuns()
 
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), server.display());
+    environment.insert(QStringLiteral("DISPLAY"), session.server.display());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral("setpriv"), QStringList{"--pdeathsig", "KILL"} + command);

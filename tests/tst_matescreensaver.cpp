@@ -3,8 +3,7 @@
 #include "harness/DebianPackage.h"
 #include "harness/HackProcess.h"
 #include "harness/SaverProcess.h"
-#include "harness/XDisplay.h"
-#include "harness/XServer.h"
+#include "harness/XSession.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -93,10 +92,9 @@ void TestMateScreensaver::runsUnderDaemon()
 {
     QFETCH(int, busyLoops);
 
-    XServer server;
-    QVERIFY2(server.startOneScreen(), qPrintable(server.errorString()));
-    XDisplay display(server.display());
-    QVERIFY(display.isOpen());
+    XSession xSession;
+    QVERIFY2(xSession.start(), qPrintable(xSession.errorString()));
+    const XDisplay &display = *xSession.display;
     const QRect screen(QPoint(0, 0), display.rootSize());
     QTemporaryDir home;
     QVERIFY(home.isValid());
@@ -104,7 +102,7 @@ void TestMateScreensaver::runsUnderDaemon()
 
     // The bus starts dconf's service, which keeps the settings under the HOME the bus had.
     session = QProcessEnvironment::systemEnvironment();
-    session.insert(QStringLiteral("DISPLAY"), server.display());
+    session.insert(QStringLiteral("DISPLAY"), xSession.server.display());
     session.insert(QStringLiteral("HOME"), home.path());
     session.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     // The entry shows only on the desktops that run such themes.
@@ -144,14 +142,12 @@ void TestMateScreensaver::runsUnderDaemon()
     QElapsedTimer sinceActivation;
     sinceActivation.start();
     QCOMPARE(runClient(QStringLiteral("mate-screensaver-command"), {"--activate"}), 0);
-    qint64 hack = 0;
-    QString hackWindow;
-    QTRY_VERIFY2_WITH_TIMEOUT((hack = HackProcess::find(kProgram)) != 0
-                                  && !(hackWindow = HackProcess::environmentValue(hack, "XSCREENSAVER_WINDOW")).isEmpty(),
-                              daemon.readAll().constData(), kWindowTimeoutMs);
+    HackProcess hack;
+    QTRY_VERIFY2_WITH_TIMEOUT((hack = HackProcess::find(kProgram)).hasWindow(), daemon.readAll().constData(),
+                              kWindowTimeoutMs);
     bool isId = false;
-    const quintptr daemonWindow = hackWindow.toULongLong(&isId, 0);
-    QVERIFY(isId);
+    const quintptr daemonWindow = hack.window(&isId);
+    QVERIFY2(isId, qPrintable(hack.windowText));
     QTRY_COMPARE_WITH_TIMEOUT(display.viewableChildOf(daemonWindow).geometry, screen, kWindowTimeoutMs);
     QVERIFY2(AnimatedScene::waitFor(display, screen, kWindowTimeoutMs), daemon.readAll().constData());
     qInfo("the scene showed %lld ms after the daemon was activated", sinceActivation.elapsed());
@@ -159,7 +155,7 @@ void TestMateScreensaver::runsUnderDaemon()
     QElapsedTimer sinceDeactivation;
     sinceDeactivation.start();
     QCOMPARE(runClient(QStringLiteral("mate-screensaver-command"), {"--deactivate"}), 0);
-    const QRegularExpression ended(QStringLiteral("^%1 +\\+\\+\\+ (.*) \\+\\+\\+$").arg(hack),
+    const QRegularExpression ended(QStringLiteral("^%1 +\\+\\+\\+ (.*) \\+\\+\\+$").arg(hack.pid),
                                    QRegularExpression::MultilineOption);
     QRegularExpressionMatch end;
     const auto readEnd = [&] {

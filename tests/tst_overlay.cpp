@@ -1,6 +1,5 @@
 #include "harness/SaverProcess.h"
-#include "harness/XDisplay.h"
-#include "harness/XServer.h"
+#include "harness/XSession.h"
 
 #include <QtTest>
 
@@ -87,21 +86,19 @@ private slots:
 private:
     void startSaver(const QSize &screen, bool panels);
 
-    QScopedPointer<XServer> server;
-    QScopedPointer<XDisplay> display;
+    QScopedPointer<XSession> session;
     QScopedPointer<SaverProcess> saver;
 };
 
 // The saver on a private server of that size, running for 4 s, its first frames long shown.
 void TestOverlay::startSaver(const QSize &screen, bool panels)
 {
-    server.reset(new XServer);
-    QVERIFY2(server->startOneScreen(screen), qPrintable(server->errorString()));
-    display.reset(new XDisplay(server->display()));
-    saver.reset(new SaverProcess(server->display()));
+    session.reset(new XSession);
+    QVERIFY2(session->startOneScreen(screen), qPrintable(session->errorString()));
+    saver.reset(new SaverProcess(session->server.display()));
     writeSettings(saver->folder() + "/Tellorin.ini", panels);
     QVERIFY2(saver->start({"/s"}), qPrintable(saver->errorString()));
-    QVERIFY(display->waitForWindows(saver->pid(), 1, 20000));
+    QVERIFY(session->display->waitForWindows(saver->pid(), 1, 20000));
     QTest::qWait(4000);
     QVERIFY(saver->isRunning());
 }
@@ -109,8 +106,7 @@ void TestOverlay::startSaver(const QSize &screen, bool panels)
 void TestOverlay::cleanup()
 {
     saver.reset();
-    display.reset();
-    server.reset();
+    session.reset();
 }
 
 void TestOverlay::panelsSitWhereTheyBelong_data()
@@ -130,7 +126,7 @@ void TestOverlay::panelsSitWhereTheyBelong()
     startSaver(screen, panels);
     if (QTest::currentTestFailed())
         return;
-    const QImage shot = display->grabRoot();
+    const QImage shot = session->display->grabRoot();
 
     const Panels expected = panelsAt(screen);
     for (const QRect &panel : {expected.title, expected.info, expected.time}) {
@@ -160,9 +156,9 @@ void TestOverlay::clockKeepsMovingBesideTheCloseUp()
     if (QTest::currentTestFailed())
         return;
     const QRect banner = panelsAt(screen).time;
-    const QImage before = display->grabRoot();
+    const QImage before = session->display->grabRoot();
     QTest::qWait(2500);
-    const QImage after = display->grabRoot();
+    const QImage after = session->display->grabRoot();
     QVERIFY(saver->isRunning());
 
     const int changed = XDisplay::changedPixels(before, after, banner);

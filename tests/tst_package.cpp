@@ -1,8 +1,7 @@
 #include "harness/AnimatedScene.h"
 #include "harness/DebianPackage.h"
 #include "harness/SaverProcess.h"
-#include "harness/XDisplay.h"
-#include "harness/XServer.h"
+#include "harness/XSession.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -218,18 +217,17 @@ void TestPackage::entriesAreValid()
 // read-only to them.
 void TestPackage::installedHackDraws()
 {
-    XServer server;
-    QVERIFY2(server.startOneScreen(), qPrintable(server.errorString()));
-    XDisplay display(server.display());
-    QVERIFY(display.isOpen());
-    const quintptr host = display.createHostWindow(kHost.width(), kHost.height(), kHost.x(), kHost.y());
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.errorString()));
+    const XDisplay &display = *session.display;
+    const quintptr host = session.makeHost(kHost);
     QTemporaryDir home;
     QVERIFY(home.isValid());
     SaverProcess::openToEveryone(home.path());
 
     QProcess hack;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), server.display());
+    environment.insert(QStringLiteral("DISPLAY"), session.server.display());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("HOME"), home.path());
     environment.remove(QStringLiteral("XDG_CONFIG_HOME"));

@@ -1,6 +1,5 @@
 #include "harness/SaverProcess.h"
-#include "harness/XDisplay.h"
-#include "harness/XServer.h"
+#include "harness/XSession.h"
 
 #include <QtTest>
 
@@ -72,9 +71,9 @@ quintptr startHostProcess(XDisplay &display, QProcess &process, const QString &s
     return display.mappedWindows().constFirst();
 }
 
-// The preview of the built program in a host window of another X client, on a private server:
-// set up the server, the harness's client, a raw connection of the test's own and the host,
-// then start the program in the host and wait until its window shows there.
+// The preview of the built program in a host window of another X client, on a private server
+// with a raw connection of the test's own: set up the session and the host, then start the
+// program in the host and wait until its window shows there.
 class PreviewInHost
 {
 public:
@@ -82,25 +81,19 @@ public:
     // top-level window of a process of its own.
     bool setUp(QProcess *hostProcess = nullptr)
     {
-        if (!server.startOneScreen()) {
-            error = server.errorString();
+        if (!session.start() || !session.openOwnConnection()) {
+            error = session.errorString();
             return false;
         }
-        display.reset(new XDisplay(server.display()));
-        own = XDisplay::openConnection(server.display());
-        if (!display->isOpen() || !own) {
-            error = QStringLiteral("no connection to %1").arg(server.display());
-            return false;
-        }
-        host = hostProcess ? startHostProcess(*display, *hostProcess, server.display())
-                           : display->createHostWindow(kHost.width(), kHost.height(), kHost.x(), kHost.y());
-        hostChildren = display->childrenOf(host);
+        host = hostProcess ? startHostProcess(*session.display, *hostProcess, session.server.display())
+                           : session.makeHost(kHost);
+        hostChildren = session.display->childrenOf(host);
         error = host ? QString() : QStringLiteral("no host window");
         return host != 0;
     }
     bool startPreview()
     {
-        saver.reset(new SaverProcess(server.display()));
+        saver.reset(new SaverProcess(session.server.display()));
         if (!saver->start({"/p", QString::number(host)})) {
             error = saver->errorString();
             return false;
@@ -112,12 +105,10 @@ public:
         return true;
     }
     // The window that the program made inside the host.
-    XDisplay::WindowInfo child() const { return newChild(*display, host, hostChildren); }
+    XDisplay::WindowInfo child() const { return newChild(*session.display, host, hostChildren); }
     QString errorString() const { return error; }
 
-    XServer server;
-    QScopedPointer<XDisplay> display;
-    XDisplay::Connection own{nullptr, nullptr};
+    XSession session;
     quintptr host = 0;
     QScopedPointer<SaverProcess> saver;
 
@@ -148,8 +139,8 @@ void TestPreview::fillsHostExactly()
 {
     PreviewInHost preview;
     QVERIFY2(preview.setUp(), qPrintable(preview.errorString()));
-    XDisplay &display = *preview.display;
-    paintBackground(preview.own.get(), preview.host, kHostBackground);
+    XDisplay &display = *preview.session.display;
+    paintBackground(preview.session.own.get(), preview.host, kHostBackground);
     const QImage before = display.grabRoot();
     QCOMPARE(countPixels(before, kHost, kHostBackground), kHost.width() * kHost.height());
 
@@ -170,10 +161,10 @@ void TestPreview::keepsFirstSize()
     QVERIFY2(preview.setUp(), qPrintable(preview.errorString()));
     QVERIFY2(preview.startPreview(), qPrintable(preview.errorString()));
 
-    XResizeWindow(preview.own.get(), Window(preview.host), 500, 400);
-    XSync(preview.own.get(), False);
+    XResizeWindow(preview.session.own.get(), Window(preview.host), 500, 400);
+    XSync(preview.session.own.get(), False);
     QTest::qWait(kAliveMs);
-    QCOMPARE(preview.display->windowInfo(preview.host).geometry.size(), QSize(500, 400));
+    QCOMPARE(preview.session.display->windowInfo(preview.host).geometry.size(), QSize(500, 400));
     QCOMPARE(preview.child().geometry, kHost);
     QVERIFY(preview.saver->isRunning());
 }
@@ -184,9 +175,9 @@ void TestPreview::ignoresInput()
     PreviewInHost preview;
     QVERIFY2(preview.setUp(), qPrintable(preview.errorString()));
     QVERIFY2(preview.startPreview(), qPrintable(preview.errorString()));
-    XDisplay &display = *preview.display;
-    XSetInputFocus(preview.own.get(), Window(preview.child().id), RevertToParent, CurrentTime);
-    XSync(preview.own.get(), False);
+    XDisplay &display = *preview.session.display;
+    XSetInputFocus(preview.session.own.get(), Window(preview.child().id), RevertToParent, CurrentTime);
+    XSync(preview.session.own.get(), False);
 
     for (int i = 0; i < 20; ++i) {
         display.moveTo(kHost.x() + 10 + 5 * i, kHost.y() + 10 + 3 * i);
@@ -222,9 +213,9 @@ void TestPreview::endsWhenHostGoes()
     QVERIFY(saver.isRunning());
 
     if (end == Unmapped)
-        preview.display->unmapWindow(preview.host);
+        preview.session.display->unmapWindow(preview.host);
     else if (end == Destroyed)
-        preview.display->destroyWindow(preview.host);
+        preview.session.display->destroyWindow(preview.host);
     else
         hostProcess.kill();
 
@@ -251,17 +242,15 @@ void TestPreview::endsWithoutHost()
     QFETCH(QString, handle);
     QFETCH(bool, destroyedWindow);
 
-    XServer server;
-    QVERIFY2(server.startOneScreen(), qPrintable(server.errorString()));
-    XDisplay display(server.display());
-    QVERIFY(display.isOpen());
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.errorString()));
     if (destroyedWindow) {
-        const quintptr gone = display.createHostWindow(kHost.width(), kHost.height());
-        display.destroyWindow(gone);
+        const quintptr gone = session.makeHost(QRect(QPoint(0, 0), kHost.size()));
+        session.display->destroyWindow(gone);
         handle = QString::number(gone);
     }
 
-    SaverProcess saver(server.display());
+    SaverProcess saver(session.server.display());
     QVERIFY2(saver.start({"/p", handle}), qPrintable(saver.errorString()));
     QVERIFY2(saver.waitForExit(kWindowTimeoutMs), saver.standardError().constData());
     QCOMPARE(saver.exitStatus(), QProcess::NormalExit);

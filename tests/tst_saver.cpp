@@ -1,7 +1,6 @@
 #include "harness/SaverProcess.h"
 #include "harness/SceneCheck.h"
-#include "harness/XDisplay.h"
-#include "harness/XServer.h"
+#include "harness/XSession.h"
 
 #include <QDir>
 #include <QtTest>
@@ -43,37 +42,35 @@ void TestSaver::saverCoversEveryScreen()
     QFETCH(int, screens);
     QFETCH(QString, argument);
 
-    XServer server;
-    QVERIFY2(server.start(screens), qPrintable(server.errorString()));
-    XDisplay display(server.display());
-    QVERIFY(display.isOpen());
+    XSession session;
+    QVERIFY2(session.start(screens), qPrintable(session.errorString()));
+    const XDisplay &display = *session.display;
 
-    SaverProcess saver(server.display());
+    SaverProcess saver(session.server.display());
     QVERIFY2(saver.start({argument}), qPrintable(saver.errorString()));
     QVERIFY2(display.waitForWindows(saver.pid(), screens, kWindowTimeoutMs),
              saver.standardError().constData());
     QTest::qWait(kAliveMs);
 
     QVERIFY2(saver.isRunning(), saver.standardError().constData());
-    QCOMPARE(display.viewableGeometriesOf(saver.pid()), server.screens());
+    QCOMPARE(display.viewableGeometriesOf(saver.pid()), session.server.screens());
 }
 
 // A resolution change while the saver runs, to a larger size and then a smaller one: its window
 // covers the screen as it is now, with the scene centred on it.
 void TestSaver::saverFollowsAScreenThatChangesSize()
 {
-    XServer server;
-    QVERIFY2(server.startResizable(QSize(1280, 720)), qPrintable(server.errorString()));
-    XDisplay display(server.display());
-    QVERIFY(display.isOpen());
+    XSession session;
+    QVERIFY2(session.startResizable(QSize(1280, 720)), qPrintable(session.errorString()));
+    const XDisplay &display = *session.display;
 
-    SaverProcess saver(server.display());
+    SaverProcess saver(session.server.display());
     QVERIFY(SceneCheck::featureTheEarth(saver.settingsPath()));
     QVERIFY2(saver.start({"/s"}), qPrintable(saver.errorString()));
     QVERIFY2(display.waitForWindows(saver.pid(), 1, kWindowTimeoutMs), saver.standardError().constData());
 
     for (const QSize &size : {QSize(1600, 1200), QSize(1024, 768)}) {
-        QVERIFY(server.resizeScreen(size));
+        QVERIFY(session.server.resizeScreen(size));
         const QRect screen(QPoint(0, 0), size);
         QTRY_COMPARE_WITH_TIMEOUT(display.viewableGeometriesOf(saver.pid()), QList<QRect>{screen}, kFollowTimeoutMs);
         QTRY_VERIFY2_WITH_TIMEOUT(SceneCheck::of(display.grabRoot(), screen).looksRight(),
@@ -100,13 +97,12 @@ void TestSaver::refusesWithoutWindow()
 {
     QFETCH(QString, argument);
 
-    XServer server;
-    QVERIFY2(server.startOneScreen(), qPrintable(server.errorString()));
-    XDisplay display(server.display());
-    QVERIFY(display.isOpen());
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.errorString()));
+    XDisplay &display = *session.display;
     display.watchMappedWindows();
 
-    SaverProcess saver(server.display());
+    SaverProcess saver(session.server.display());
     QVERIFY2(saver.start({argument}), qPrintable(saver.errorString()));
     QVERIFY(saver.waitForExit(kExitTimeoutMs));
 

@@ -2,8 +2,7 @@
 
 #include "harness/GuiTestMain.h"
 #include "harness/SaverProcess.h"
-#include "harness/XDisplay.h"
-#include "harness/XServer.h"
+#include "harness/XSession.h"
 
 #include <QtTest>
 
@@ -182,15 +181,14 @@ void TestSaverInput::endsOnInput()
     QFETCH(int, value);
     QFETCH(bool, overCloseUp);
 
-    XServer server;
-    QVERIFY2(server.startTwoScreens(), qPrintable(server.errorString()));
-    XDisplay display(server.display());
-    const XDisplay::Connection own = XDisplay::openConnection(server.display());
-    QVERIFY(display.isOpen() && own);
-    const quintptr other = display.createHostWindow(300, 200, 50, 50);
+    XSession session;
+    QVERIFY2(session.start(2) && session.openOwnConnection(), qPrintable(session.errorString()));
+    XDisplay &display = *session.display;
+    const XDisplay::Connection &own = session.own;
+    const quintptr other = session.makeHost(QRect(50, 50, 300, 200));
     giveFocusTo(own.get(), other);
 
-    SaverProcess saver(server.display());
+    SaverProcess saver(session.server.display());
     QVERIFY2(saver.start({"/s"}), qPrintable(saver.errorString()));
     QVERIFY(display.waitForWindows(saver.pid(), 2, kWindowTimeoutMs));
     QTRY_VERIFY_WITH_TIMEOUT(hasFocus(own.get(), display.viewableWindowsOf(saver.pid())),
@@ -216,14 +214,13 @@ void TestSaverInput::endsOnInput()
 // keeps its own count. The twelfth over one window ends it.
 void TestSaverInput::countsMovesPerWindow()
 {
-    XServer server;
-    QVERIFY2(server.startTwoScreens(), qPrintable(server.errorString()));
-    XDisplay display(server.display());
-    QVERIFY(display.isOpen());
-    const QList<QRect> screens = server.screens();
+    XSession session;
+    QVERIFY2(session.start(2), qPrintable(session.errorString()));
+    XDisplay &display = *session.display;
+    const QList<QRect> screens = session.server.screens();
     QCOMPARE(screens.size(), 2);
 
-    SaverProcess saver(server.display());
+    SaverProcess saver(session.server.display());
     QVERIFY2(saver.start({"/s"}), qPrintable(saver.errorString()));
     QVERIFY(display.waitForWindows(saver.pid(), 2, kWindowTimeoutMs));
 
@@ -238,17 +235,16 @@ void TestSaverInput::countsMovesPerWindow()
 
 void TestSaverInput::hidesPointerOnEveryScreen()
 {
-    XServer server;
-    QVERIFY2(server.startTwoScreens(), qPrintable(server.errorString()));
-    XDisplay display(server.display());
-    const XDisplay::Connection own = XDisplay::openConnection(server.display());
-    QVERIFY(display.isOpen() && own);
-    const QList<QRect> screens = server.screens();
+    XSession session;
+    QVERIFY2(session.start(2) && session.openOwnConnection(), qPrintable(session.errorString()));
+    XDisplay &display = *session.display;
+    const XDisplay::Connection &own = session.own;
+    const QList<QRect> screens = session.server.screens();
     // Without the saver the root window's cursor shows.
     display.moveTo(screens.at(0).center().x(), screens.at(0).center().y());
     QVERIFY(!cursorIsBlank(own.get()));
 
-    SaverProcess saver(server.display());
+    SaverProcess saver(session.server.display());
     QVERIFY2(saver.start({"/s"}), qPrintable(saver.errorString()));
     QVERIFY(display.waitForWindows(saver.pid(), 2, kWindowTimeoutMs));
 
@@ -273,18 +269,17 @@ void TestSaverInput::holdsServerBlankingOffWhileRunning()
 {
     QFETCH(bool, blankingFirst);
 
-    XServer server;
-    QVERIFY2(server.startOneScreen(), qPrintable(server.errorString()));
-    XDisplay display(server.display());
-    const XDisplay::Connection observer = XDisplay::openConnection(server.display());
-    QVERIFY(display.isOpen() && observer);
+    XSession session;
+    QVERIFY2(session.start() && session.openOwnConnection(), qPrintable(session.errorString()));
+    XDisplay &display = *session.display;
+    const XDisplay::Connection &observer = session.own;
     setServerTimeout(observer.get(), kServerTimeoutS);
     if (blankingFirst) {
         startServerBlanking(observer.get());
         QCOMPARE(XDisplay::serverSaverState(observer.get()), ScreenSaverOn);
     }
 
-    SaverProcess saver(server.display());
+    SaverProcess saver(session.server.display());
     QVERIFY2(saver.start({"/s"}), qPrintable(saver.errorString()));
     QVERIFY(display.waitForWindows(saver.pid(), 1, kWindowTimeoutMs));
     QTRY_VERIFY(XDisplay::serverSaverState(observer.get()) != ScreenSaverOn);

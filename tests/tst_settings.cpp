@@ -1,6 +1,6 @@
 #include "harness/SaverProcess.h"
-#include "harness/XDisplay.h"
-#include "harness/XServer.h"
+#include "harness/SettingsFlags.h"
+#include "harness/XSession.h"
 
 #include <QDir>
 #include <QScopeGuard>
@@ -20,22 +20,20 @@ const QFileDevice::Permissions kReadOnlyToOthers = QFileDevice::ReadOwner
     | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
     | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
 
-// The seven keys a saved file must hold: the flags Info, Planet, PlanetOrbit, PlanetRandom, Time
-// and Title in that order, then the interval in milliseconds.
-QStringList savedAs(std::initializer_list<bool> flags, int interval)
+// The seven keys a saved file must hold: the flags named on and the others off, then the
+// interval in milliseconds.
+QStringList savedAs(const QList<Flag> &on, int interval)
 {
-    const QStringList flagKeys{"Info", "Planet", "PlanetOrbit", "PlanetRandom", "Time", "Title"};
     QStringList lines;
-    auto flag = flags.begin();
-    for (const QString &key : flagKeys)
-        lines << key + (*flag++ ? "=true" : "=false");
+    for (Flag flag : everyFlag())
+        lines << keyOf(flag) + (on.contains(flag) ? "=true" : "=false");
     lines << QStringLiteral("TimerCHange=%1").arg(interval);
     return lines;
 }
 
 QStringList savedDefaults()
 {
-    return savedAs({true, true, true, true, true, true}, 10000);
+    return savedAs(everyFlag(), 10000);
 }
 
 // A file with every flag set and the given interval line ("" for none).
@@ -98,7 +96,6 @@ class TestSettings : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void keptBesideTheProgram_data();
     void keptBesideTheProgram();
     void keptPerUserBesideAReadOnlyProgram_data();
@@ -107,20 +104,12 @@ private slots:
 private:
     bool runDialogUntouched(SaverProcess &saver);
 
-    XServer server;
-    QScopedPointer<XDisplay> display;
+    XSession session;
 };
 
 void TestSettings::initTestCase()
 {
-    QVERIFY2(server.startOneScreen(), qPrintable(server.errorString()));
-    display.reset(new XDisplay(server.display()));
-    QVERIFY(display->isOpen());
-}
-
-void TestSettings::cleanupTestCase()
-{
-    display.reset();
+    QVERIFY2(session.start(), qPrintable(session.errorString()));
 }
 
 // Opens the settings dialog and presses Escape with the pointer over it until the program ends.
@@ -128,16 +117,16 @@ void TestSettings::cleanupTestCase()
 // middle of the screen once its previews are up, so it is looked up anew for every press.
 bool TestSettings::runDialogUntouched(SaverProcess &saver)
 {
-    if (!saver.start({}) || !display->waitForWindows(saver.pid(), 1, kWindowTimeoutMs))
+    if (!saver.start({}) || !session.display->waitForWindows(saver.pid(), 1, kWindowTimeoutMs))
         return false;
     QDeadlineTimer deadline(kExitTimeoutMs);
     while (!saver.waitForExit(kEscapeEveryMs) && !deadline.hasExpired()) {
-        const QList<XDisplay::WindowInfo> windows = display->viewableWindowsOf(saver.pid());
+        const QList<XDisplay::WindowInfo> windows = session.display->viewableWindowsOf(saver.pid());
         if (windows.isEmpty())
             continue;
         const QPoint centre = windows.first().geometry.center();
-        display->moveTo(centre.x(), centre.y());
-        display->pressKey(XK_Escape);
+        session.display->moveTo(centre.x(), centre.y());
+        session.display->pressKey(XK_Escape);
     }
     return !saver.isRunning();
 }
@@ -151,33 +140,33 @@ void TestSettings::keptBesideTheProgram_data()
     QTest::newRow("every key as stored")
         << QByteArray("[General]\nInfo=false\nPlanet=true\nPlanetOrbit=false\nPlanetRandom=true\n"
                       "Time=false\nTitle=true\nTimerCHange=7000\n")
-        << savedAs({false, true, false, true, false, true}, 7000);
+        << savedAs({Flag::Planet, Flag::PlanetRandom, Flag::Title}, 7000);
     QTest::newRow("missing flags are off")
         << QByteArray("[General]\nInfo=true\nTime=true\nTimerCHange=5000\n")
-        << savedAs({true, false, false, false, true, false}, 5000);
+        << savedAs({Flag::Info, Flag::Time}, 5000);
     QTest::newRow("empty file: flags off, default interval")
-        << QByteArray("") << savedAs({false, false, false, false, false, false}, 10000);
+        << QByteArray("") << savedAs({}, 10000);
     QTest::newRow("malformed booleans: off only for empty, 0 and false in any case")
         << QByteArray("[General]\nInfo=yes\nPlanet=0\nPlanetOrbit=FALSE\nPlanetRandom=2\nTime=\n"
                       "Title=off\nTimerCHange=4000\n")
-        << savedAs({true, false, false, true, false, true}, 4000);
+        << savedAs({Flag::Info, Flag::PlanetRandom, Flag::Title}, 4000);
     QTest::newRow("interval missing") << allFlagsAnd("") << savedDefaults();
     QTest::newRow("interval abc") << allFlagsAnd("TimerCHange=abc\n") << savedDefaults();
     QTest::newRow("interval empty") << allFlagsAnd("TimerCHange=\n") << savedDefaults();
     QTest::newRow("interval 0 raised to 1000")
-        << allFlagsAnd("TimerCHange=0\n") << savedAs({true, true, true, true, true, true}, 1000);
+        << allFlagsAnd("TimerCHange=0\n") << savedAs(everyFlag(), 1000);
     QTest::newRow("interval -5 raised to 1000")
-        << allFlagsAnd("TimerCHange=-5\n") << savedAs({true, true, true, true, true, true}, 1000);
+        << allFlagsAnd("TimerCHange=-5\n") << savedAs(everyFlag(), 1000);
     QTest::newRow("interval 500 raised to 1000")
-        << allFlagsAnd("TimerCHange=500\n") << savedAs({true, true, true, true, true, true}, 1000);
+        << allFlagsAnd("TimerCHange=500\n") << savedAs(everyFlag(), 1000);
     QTest::newRow("interval 1000 kept")
-        << allFlagsAnd("TimerCHange=1000\n") << savedAs({true, true, true, true, true, true}, 1000);
+        << allFlagsAnd("TimerCHange=1000\n") << savedAs(everyFlag(), 1000);
     QTest::newRow("interval 10999 kept although the slider shows 10")
         << allFlagsAnd("TimerCHange=10999\n")
-        << savedAs({true, true, true, true, true, true}, 10999);
+        << savedAs(everyFlag(), 10999);
     QTest::newRow("interval 26000 kept although the slider stops at 25")
         << allFlagsAnd("TimerCHange=26000\n")
-        << savedAs({true, true, true, true, true, true}, 26000);
+        << savedAs(everyFlag(), 26000);
 }
 
 void TestSettings::keptBesideTheProgram()
@@ -187,7 +176,7 @@ void TestSettings::keptBesideTheProgram()
 
     QTemporaryDir perUser;
     QVERIFY(perUser.isValid());
-    SaverProcess saver(server.display());
+    SaverProcess saver(session.server.display());
     saver.setEnvironmentValue(QStringLiteral("XDG_CONFIG_HOME"), perUser.path());
     if (!stored.isNull())
         QVERIFY(writeFile(saver.settingsPath(), stored));
@@ -211,7 +200,7 @@ void TestSettings::keptPerUserBesideAReadOnlyProgram_data()
 
     const QByteArray shipped("[General]\nInfo=false\nPlanet=true\nPlanetOrbit=true\n"
                              "PlanetRandom=false\nTime=true\nTitle=false\nTimerCHange=7000\n");
-    const QStringList savedShipped = savedAs({false, true, true, false, true, false}, 7000);
+    const QStringList savedShipped = savedAs({Flag::Planet, Flag::PlanetOrbit, Flag::Time}, 7000);
     const QByteArray own("[General]\nInfo=true\nPlanet=false\nPlanetOrbit=false\n"
                          "PlanetRandom=true\nTime=false\nTitle=true\nTimerCHange=3000\n");
 
@@ -220,7 +209,7 @@ void TestSettings::keptPerUserBesideAReadOnlyProgram_data()
     QTest::newRow("nothing shipped: built-in defaults")
         << QByteArray() << QByteArray() << true << savedDefaults() << 0;
     QTest::newRow("the user's own file before the shipped one")
-        << shipped << own << true << savedAs({true, false, false, true, false, true}, 3000) << 0;
+        << shipped << own << true << savedAs({Flag::Info, Flag::PlanetRandom, Flag::Title}, 3000) << 0;
     QTest::newRow("user folder read-only too: one line, nothing else")
         << shipped << QByteArray() << false << QStringList() << 1;
 }
@@ -251,7 +240,7 @@ void TestSettings::keptPerUserBesideAReadOnlyProgram()
     else
         QVERIFY(QFile::setPermissions(config.path(), kReadOnlyToOthers));
 
-    SaverProcess saver(server.display());
+    SaverProcess saver(session.server.display());
     saver.setUnprivileged(true);
     saver.setEnvironmentValue(QStringLiteral("HOME"), home.path());
     saver.setEnvironmentValue(QStringLiteral("XDG_CONFIG_HOME"), config.path());

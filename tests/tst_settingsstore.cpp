@@ -1,4 +1,4 @@
-#include "settings/SettingsStore.h"
+#include "harness/SettingsFlags.h"
 
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -7,23 +7,12 @@
 namespace {
 using Values = SettingsStore::Values;
 
-Values flagsAnd(std::initializer_list<bool> flags, int interval)
-{
-    Values values;
-    bool Values::*const members[] = {&Values::bInfo, &Values::bPlanet, &Values::bPlanetOrbit,
-                                     &Values::bPlanetRandom, &Values::bTime, &Values::bTitle};
-    auto flag = flags.begin();
-    for (bool Values::*member : members)
-        values.*member = *flag++;
-    values.iTimerPlanet = interval;
-    return values;
-}
-
 QString describe(const Values &values)
 {
-    return QStringLiteral("Info %1 Planet %2 PlanetOrbit %3 PlanetRandom %4 Time %5 Title %6 interval %7")
-        .arg(values.bInfo).arg(values.bPlanet).arg(values.bPlanetOrbit).arg(values.bPlanetRandom)
-        .arg(values.bTime).arg(values.bTitle).arg(values.iTimerPlanet);
+    QStringList words;
+    for (Flag flag : everyFlag())
+        words << QStringLiteral("%1 %2").arg(keyOf(flag)).arg(values.*memberOf(flag));
+    return words.join(' ') + QStringLiteral(" interval %1").arg(values.iTimerPlanet);
 }
 
 const QByteArray kStored = "[General]\nInfo=false\nPlanet=true\nPlanetOrbit=false\nPlanetRandom=true\n"
@@ -52,9 +41,9 @@ void TestSettingsStore::readsAFile_data()
     QTest::addColumn<QByteArray>("stored"); // null: no file
     QTest::addColumn<Values>("read");
 
-    const Values allOn = flagsAnd({true, true, true, true, true, true}, 10000);
-    const Values allOff = flagsAnd({false, false, false, false, false, false}, 10000);
-    const Values asStored = flagsAnd({false, true, false, true, false, true}, 7000);
+    const Values allOn = withFlags(everyFlag(), 10000);
+    const Values allOff = withFlags({}, 10000);
+    const Values asStored = withFlags({Flag::Planet, Flag::PlanetRandom, Flag::Title}, 7000);
     const QByteArray allFlags = "[General]\nInfo=true\nPlanet=true\nPlanetOrbit=true\nPlanetRandom=true\n"
                                 "Time=true\nTitle=true\n";
 
@@ -67,24 +56,24 @@ void TestSettingsStore::readsAFile_data()
         << asStored;
     QTest::newRow("missing flags are off")
         << QByteArray("[General]\nInfo=true\nTime=true\nTimerCHange=5000\n")
-        << flagsAnd({true, false, false, false, true, false}, 5000);
+        << withFlags({Flag::Info, Flag::Time}, 5000);
     QTest::newRow("empty file: flags off, 10 s") << QByteArray("") << allOff;
     QTest::newRow("keys in another case are other keys")
         << QByteArray("[General]\ninfo=true\nPLANET=true\nPlanetOrbit=true\nPlanetRandom=true\n"
                       "Time=true\nTitle=true\nTimerChange=3000\n")
-        << flagsAnd({false, false, true, true, true, true}, 10000);
+        << withFlags({Flag::PlanetOrbit, Flag::PlanetRandom, Flag::Time, Flag::Title}, 10000);
     QTest::newRow("malformed booleans: off only for empty, 0 and false in any case")
         << QByteArray("[General]\nInfo=yes\nPlanet=0\nPlanetOrbit=FALSE\nPlanetRandom=2\nTime=\n"
                       "Title=off\nTimerCHange=4000\n")
-        << flagsAnd({true, false, false, true, false, true}, 4000);
+        << withFlags({Flag::Info, Flag::PlanetRandom, Flag::Title}, 4000);
     QTest::newRow("interval abc: 10 s") << allFlags + "TimerCHange=abc\n" << allOn;
     QTest::newRow("interval 2.5: 10 s") << allFlags + "TimerCHange=2.5\n" << allOn;
     QTest::newRow("interval 0 raised to 1 s")
-        << allFlags + "TimerCHange=0\n" << flagsAnd({true, true, true, true, true, true}, 1000);
+        << allFlags + "TimerCHange=0\n" << withFlags(everyFlag(), 1000);
     QTest::newRow("interval -5 raised to 1 s")
-        << allFlags + "TimerCHange=-5\n" << flagsAnd({true, true, true, true, true, true}, 1000);
+        << allFlags + "TimerCHange=-5\n" << withFlags(everyFlag(), 1000);
     QTest::newRow("interval 26000 kept")
-        << allFlags + "TimerCHange=26000\n" << flagsAnd({true, true, true, true, true, true}, 26000);
+        << allFlags + "TimerCHange=26000\n" << withFlags(everyFlag(), 26000);
     QTest::newRow("UTF-8 with a byte order mark, as Notepad wrote it")
         << QByteArray("\xEF\xBB\xBF") + kStored << asStored;
     // An INI file is 8-bit text: Notepad's "Unicode" reads as a file without the keys.
@@ -109,7 +98,7 @@ void TestSettingsStore::readsAFile()
 void TestSettingsStore::writesWhatItReads()
 {
     const QString path = folder.filePath(QStringLiteral("written.ini"));
-    const Values values = flagsAnd({true, false, true, false, true, false}, 2000);
+    const Values values = withFlags({Flag::Info, Flag::PlanetOrbit, Flag::Time}, 2000);
     QVERIFY(SettingsStore::write(path, values));
     QCOMPARE(describe(SettingsStore::read(path)), describe(values));
 }

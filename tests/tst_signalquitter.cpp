@@ -2,8 +2,7 @@
 
 #include "harness/GuiTestMain.h"
 #include "harness/SaverProcess.h"
-#include "harness/XDisplay.h"
-#include "harness/XServer.h"
+#include "harness/XSession.h"
 
 #include <QSharedPointer>
 #include <QTimer>
@@ -133,18 +132,17 @@ void TestSignalQuitter::endsProgramCleanly()
     QFETCH(bool, hackWindow);
     QFETCH(int, signal);
 
-    XServer server;
-    QVERIFY2(server.startOneScreen(), qPrintable(server.errorString()));
-    XDisplay display(server.display());
-    const XDisplay::Connection observer = XDisplay::openConnection(server.display());
-    QVERIFY(display.isOpen() && observer);
+    XSession session;
+    QVERIFY2(session.start() && session.openOwnConnection(), qPrintable(session.errorString()));
+    const XDisplay &display = *session.display;
+    const XDisplay::Connection &observer = session.own;
     XSetScreenSaver(observer.get(), kServerTimeoutS, kServerTimeoutS, PreferBlanking, AllowExposures);
     XSync(observer.get(), False);
-    const quintptr host = display.createHostWindow(kHost.width(), kHost.height(), kHost.x(), kHost.y());
+    const quintptr host = session.makeHost(kHost);
     arguments.replaceInStrings(QStringLiteral("<host>"), QString::number(host));
     const bool saver = arguments.value(0).compare(QLatin1String("/s"), Qt::CaseInsensitive) == 0;
 
-    SaverProcess program(server.display());
+    SaverProcess program(session.server.display());
     if (hackWindow)
         program.setEnvironmentValue(QStringLiteral("XSCREENSAVER_WINDOW"), QString::number(host));
     QVERIFY2(program.start(arguments), qPrintable(program.errorString()));

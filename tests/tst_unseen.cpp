@@ -1,7 +1,6 @@
 #include "harness/SaverProcess.h"
 #include "harness/UnseenBounds.h"
-#include "harness/XDisplay.h"
-#include "harness/XServer.h"
+#include "harness/XSession.h"
 #include "views/QtSolarLayout.h"
 
 #include <QFile>
@@ -97,43 +96,40 @@ private slots:
     void dialogMinimisedStandsStill();
 
 private:
-    QScopedPointer<XServer> server;
-    QScopedPointer<XDisplay> display;
+    QScopedPointer<XSession> session;
 };
 
 void TestUnseen::init()
 {
-    server.reset(new XServer);
-    QVERIFY2(server->startOneScreen(), qPrintable(server->errorString()));
-    display.reset(new XDisplay(server->display()));
-    QVERIFY(display->isOpen());
+    session.reset(new XSession);
+    QVERIFY2(session->start(), qPrintable(session->errorString()));
 }
 
 void TestUnseen::cleanup()
 {
-    display.reset();
-    server.reset();
+    session.reset();
 }
 
 // Another window raised over the whole saver, for longer than the featured body's interval.
 void TestUnseen::saverCoveredStandsStill()
 {
-    SaverProcess saver(server->display());
+    XDisplay &display = *session->display;
+    SaverProcess saver(session->server.display());
     QVERIFY(writeSettings(saver.settingsPath()));
     QVERIFY2(saver.start({"/s"}), qPrintable(saver.errorString()));
-    QVERIFY2(display->waitForWindows(saver.pid(), 1, kWindowTimeoutMs), saver.standardError().constData());
-    const QRect screen(QPoint(0, 0), display->rootSize());
+    QVERIFY2(display.waitForWindows(saver.pid(), 1, kWindowTimeoutMs), saver.standardError().constData());
+    const QRect screen(QPoint(0, 0), display.rootSize());
     const QRect info = QtSolarLayout(screen.size()).info();
-    QVERIFY(!waitForChange(*display, display->grabRoot(), screen, kWindowTimeoutMs).isNull());
+    QVERIFY(!waitForChange(display, display.grabRoot(), screen, kWindowTimeoutMs).isNull());
 
     const double drawing = saver.cpuShareOver(kMeasureMs);
     QVERIFY2(drawing > kLeastDrawingShare, qPrintable(share(drawing)));
 
     // Just after the featured body changed, most of its interval is still to run.
-    const QImage featured = waitForOtherText(*display, display->grabRoot(), info, 2 * kFeaturedIntervalMs);
+    const QImage featured = waitForOtherText(display, display.grabRoot(), info, 2 * kFeaturedIntervalMs);
     QVERIFY2(!featured.isNull(), "the featured body never changed");
-    const quintptr cover = display->createHostWindow(screen.width(), screen.height());
-    const QImage covered = display->grabRoot();
+    const quintptr cover = session->makeHost(screen);
+    const QImage covered = display.grabRoot();
     QTest::qWait(kSettleMs);
     const double unseen = saver.cpuShareOver(kMeasureMs);
     QVERIFY2(unseen < kMostUnseenShare, qPrintable(share(unseen) + " of a core under the cover, "
@@ -141,39 +137,40 @@ void TestUnseen::saverCoveredStandsStill()
     QTest::qWait(kFeaturedIntervalMs - kSettleMs - kMeasureMs + 1000);
     QVERIFY(saver.isRunning());
 
-    display->destroyWindow(cover);
+    display.destroyWindow(cover);
     // The close-up view is a window of its own, which may show before the view around it.
-    const QImage back = waitForChange(*display, covered, info, kFrameTimeoutMs, 0.5);
+    const QImage back = waitForChange(display, covered, info, kFrameTimeoutMs, 0.5);
     QVERIFY2(!back.isNull(), "no frame after the cover went");
     const int changed = textDifference(featured, back, info);
     QVERIFY2(changed <= kOtherText,
              qPrintable(QStringLiteral("%1 pixels of the information panel's text changed").arg(changed)));
-    QVERIFY2(!waitForChange(*display, back, screen, kFrameTimeoutMs).isNull(), "the scene stands still");
+    QVERIFY2(!waitForChange(display, back, screen, kFrameTimeoutMs).isNull(), "the scene stands still");
 }
 
 // The settings dialog unmapped, as a window manager minimises it, then mapped again.
 void TestUnseen::dialogMinimisedStandsStill()
 {
-    SaverProcess saver(server->display());
+    XDisplay &display = *session->display;
+    SaverProcess saver(session->server.display());
     QVERIFY(writeSettings(saver.settingsPath()));
     QVERIFY2(saver.start({}), qPrintable(saver.errorString()));
-    const XDisplay::WindowInfo dialog = display->waitForSettledWindow(saver.pid(), kWindowTimeoutMs);
+    const XDisplay::WindowInfo dialog = display.waitForSettledWindow(saver.pid(), kWindowTimeoutMs);
     QVERIFY2(dialog.id, saver.standardError().constData());
 
     const double drawing = saver.cpuShareOver(kMeasureMs);
     QVERIFY2(drawing > kLeastDrawingShare / 4, qPrintable(share(drawing)));
 
-    display->unmapWindow(dialog.id);
-    const QImage hidden = display->grabRoot();
+    display.unmapWindow(dialog.id);
+    const QImage hidden = display.grabRoot();
     QTest::qWait(kSettleMs);
     const double unseen = saver.cpuShareOver(kMeasureMs);
     QVERIFY2(unseen < kMostUnseenShare, qPrintable(share(unseen) + " of a core minimised, "
                                                    + share(drawing) + " before"));
 
-    display->mapWindow(dialog.id);
-    const QImage shown = waitForChange(*display, hidden, dialog.geometry, kFrameTimeoutMs);
+    display.mapWindow(dialog.id);
+    const QImage shown = waitForChange(display, hidden, dialog.geometry, kFrameTimeoutMs);
     QVERIFY2(!shown.isNull(), "the dialog did not come back");
-    QVERIFY2(!waitForChange(*display, shown, dialog.geometry, kFrameTimeoutMs).isNull(),
+    QVERIFY2(!waitForChange(display, shown, dialog.geometry, kFrameTimeoutMs).isNull(),
              "the preview stands still");
     QVERIFY(saver.isRunning());
 }

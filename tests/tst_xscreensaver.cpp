@@ -2,8 +2,7 @@
 #include "harness/BusyLoops.h"
 #include "harness/HackProcess.h"
 #include "harness/SaverProcess.h"
-#include "harness/XDisplay.h"
-#include "harness/XServer.h"
+#include "harness/XSession.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -164,18 +163,17 @@ void TestXScreenSaver::embedsIntoHost()
     QFETCH(QString, hackWindow);
     QFETCH(QList<QSize>, resizes);
 
-    XServer server;
-    QVERIFY2(server.startOneScreen(), qPrintable(server.errorString()));
-    XDisplay display(server.display());
-    QVERIFY(display.isOpen());
-    const quintptr host = display.createHostWindow(kHost.width(), kHost.height(), kHost.x(), kHost.y());
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.errorString()));
+    XDisplay &display = *session.display;
+    const quintptr host = session.makeHost(kHost);
     const auto writeId = [host](QString text) {
         return text.replace(QStringLiteral("<hex>"), hexId(host)).replace(QStringLiteral("<decimal>"), QString::number(host));
     };
     for (QString &argument : arguments)
         argument = writeId(argument);
 
-    SaverProcess saver(server.display());
+    SaverProcess saver(session.server.display());
     if (!hackWindow.isEmpty())
         saver.setEnvironmentValue(QStringLiteral("XSCREENSAVER_WINDOW"), writeId(hackWindow));
     QVERIFY2(saver.start(arguments), qPrintable(saver.errorString()));
@@ -216,11 +214,11 @@ void TestXScreenSaver::runsUnderDaemon()
     QFETCH(int, busyLoops);
     QFETCH(QList<QSize>, resizes);
 
-    XServer server;
-    QVERIFY2(resizes.isEmpty() ? server.startOneScreen() : server.startResizable(kResizableScreen),
-             qPrintable(server.errorString()));
-    XDisplay display(server.display());
-    QVERIFY(display.isOpen());
+    XSession session;
+    QVERIFY2(resizes.isEmpty() ? session.start() : session.startResizable(kResizableScreen),
+             qPrintable(session.errorString()));
+    const XDisplay &display = *session.display;
+    XServer &server = session.server;
     const QRect screen(QPoint(0, 0), display.rootSize());
 
     QTemporaryDir programFolder;
@@ -250,14 +248,12 @@ void TestXScreenSaver::runsUnderDaemon()
     QElapsedTimer sinceActivation;
     sinceActivation.start();
     QCOMPARE(runClient(server.display(), "xscreensaver-command", {"-activate"}), 0);
-    qint64 hack = 0;
-    QString hackWindow;
-    QTRY_VERIFY2_WITH_TIMEOUT((hack = HackProcess::find(program)) != 0
-                                  && !(hackWindow = HackProcess::environmentValue(hack, "XSCREENSAVER_WINDOW")).isEmpty(),
-                              daemon.readAll().constData(), kWindowTimeoutMs);
+    HackProcess hack;
+    QTRY_VERIFY2_WITH_TIMEOUT((hack = HackProcess::find(program)).hasWindow(), daemon.readAll().constData(),
+                              kWindowTimeoutMs);
     bool isId = false;
-    const quintptr daemonWindow = hackWindow.toULongLong(&isId, 16);
-    QVERIFY(isId);
+    const quintptr daemonWindow = hack.window(&isId);
+    QVERIFY2(isId, qPrintable(hack.windowText));
     QTRY_COMPARE_WITH_TIMEOUT(display.viewableChildOf(daemonWindow).geometry, screen, kWindowTimeoutMs);
     QVERIFY(AnimatedScene::waitFor(display, screen, kWindowTimeoutMs));
     qInfo("the scene showed %lld ms after the daemon was activated", sinceActivation.elapsed());
@@ -272,7 +268,7 @@ void TestXScreenSaver::runsUnderDaemon()
     sinceDeactivation.start();
     QCOMPARE(runClient(server.display(), "xscreensaver-command", {"-deactivate"}), 0);
     int status = 0;
-    QVERIFY2(waitForAdoptedExit(hack, status), daemon.readAll().constData());
+    QVERIFY2(waitForAdoptedExit(hack.pid, status), daemon.readAll().constData());
     const qint64 end = sinceDeactivation.elapsed();
     qInfo("the hack ended %lld ms after the daemon was deactivated", end);
     QVERIFY2(end <= kEndAfterDeactivationMs, qPrintable(QStringLiteral("ended after %1 ms").arg(end)));

@@ -1,6 +1,5 @@
 #include "harness/SaverProcess.h"
-#include "harness/XDisplay.h"
-#include "harness/XServer.h"
+#include "harness/XSession.h"
 
 #include <QFileInfo>
 #include <QtTest>
@@ -38,33 +37,24 @@ class TestSaverProcess : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void runsItsOwnCopy();
     void runsAsTheChosenUser_data();
     void runsAsTheChosenUser();
     void endsTheProgramWhenDestroyed();
 
 private:
-    XServer server;
-    QScopedPointer<XDisplay> display;
+    XSession session;
 };
 
 void TestSaverProcess::initTestCase()
 {
-    QVERIFY2(server.startOneScreen(), qPrintable(server.errorString()));
-    display.reset(new XDisplay(server.display()));
-    QVERIFY(display->isOpen());
-}
-
-void TestSaverProcess::cleanupTestCase()
-{
-    display.reset();
+    QVERIFY2(session.start(), qPrintable(session.errorString()));
 }
 
 void TestSaverProcess::runsItsOwnCopy()
 {
-    SaverProcess first(server.display());
-    SaverProcess second(server.display());
+    SaverProcess first(session.server.display());
+    SaverProcess second(session.server.display());
     QVERIFY2(first.start({"/s"}), qPrintable(first.errorString()));
     QVERIFY2(second.start({"/s"}), qPrintable(second.errorString()));
 
@@ -90,10 +80,10 @@ void TestSaverProcess::runsAsTheChosenUser()
     QFETCH(bool, unprivileged);
     QFETCH(int, user);
 
-    SaverProcess saver(server.display());
+    SaverProcess saver(session.server.display());
     saver.setUnprivileged(unprivileged);
     QVERIFY2(saver.start({"/s"}), qPrintable(saver.errorString()));
-    QVERIFY2(display->waitForWindows(saver.pid(), 1, kWindowTimeoutMs), saver.standardError().constData());
+    QVERIFY2(session.display->waitForWindows(saver.pid(), 1, kWindowTimeoutMs), saver.standardError().constData());
     QCOMPARE(realUserOf(saver.pid()), user);
 }
 
@@ -101,13 +91,13 @@ void TestSaverProcess::endsTheProgramWhenDestroyed()
 {
     qint64 pid = 0;
     {
-        SaverProcess saver(server.display());
+        SaverProcess saver(session.server.display());
         QVERIFY2(saver.start({"/s"}), qPrintable(saver.errorString()));
-        QVERIFY(display->waitForWindows(saver.pid(), 1, kWindowTimeoutMs));
+        QVERIFY(session.display->waitForWindows(saver.pid(), 1, kWindowTimeoutMs));
         pid = saver.pid();
     }
     QVERIFY(!processExists(pid));
-    QVERIFY(display->windowsOf(pid).isEmpty());
+    QVERIFY(session.display->windowsOf(pid).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSaverProcess)

@@ -1,0 +1,45 @@
+#ifndef SETTINGSFLAGS_H
+#define SETTINGSFLAGS_H
+
+#include "settings/SettingsStore.h"
+
+#include <QList>
+#include <QString>
+
+// Settings as a test names them: the flags that are on, by their keys in Tellorin.ini, every
+// other flag off, and the interval in milliseconds.
+//
+//     withFlags({Flag::Info, Flag::Time}, 5000)
+//     withFlags(everyFlag(), 10000)
+enum class Flag { Info, Planet, PlanetOrbit, PlanetRandom, Time, Title };
+
+// In the order the program writes them.
+inline QList<Flag> everyFlag()
+{
+    return {Flag::Info, Flag::Planet, Flag::PlanetOrbit, Flag::PlanetRandom, Flag::Time, Flag::Title};
+}
+
+inline QString keyOf(Flag flag)
+{
+    const char *const keys[] = {"Info", "Planet", "PlanetOrbit", "PlanetRandom", "Time", "Title"};
+    return QString::fromLatin1(keys[int(flag)]);
+}
+
+inline bool SettingsStore::Values::*memberOf(Flag flag)
+{
+    using Values = SettingsStore::Values;
+    bool Values::*const members[] = {&Values::bInfo, &Values::bPlanet, &Values::bPlanetOrbit,
+                                     &Values::bPlanetRandom, &Values::bTime, &Values::bTitle};
+    return members[int(flag)];
+}
+
+inline SettingsStore::Values withFlags(const QList<Flag> &on, int interval)
+{
+    SettingsStore::Values values;
+    for (Flag flag : everyFlag())
+        values.*memberOf(flag) = on.contains(flag);
+    values.iTimerPlanet = interval;
+    return values;
+}
+
+#endif
