@@ -1,8 +1,10 @@
 // The picture itself, pixel for pixel: a solar-system view on a real X server (Mesa's llvmpipe
 // on a private Xvfb) renders a fixed scene, and what reaches the screen is compared with a
 // reference image in tests/reference/ made by the plain way of drawing (every sphere with
-// gluSphere each frame, every view with its own textures, panels painted afresh). Whatever is
-// done to draw faster must leave these pictures as they are.
+// gluSphere each frame, every view with its own textures, panels painted afresh); the two with
+// the information panel were made again when its text changed, and differ from the first ones
+// only in that text and one pixel of the sky. Whatever is done to draw faster must leave these
+// pictures as they are.
 //
 // The scene is fixed by the frame count and the angles: the repaint and featured-body timers are
 // stopped, the camera is settled by 250 frames on a tiny view (the opening swing takes 199 and the
