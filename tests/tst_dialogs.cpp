@@ -85,6 +85,17 @@ bool isDark(QRgb pixel)
     return qGray(pixel) < 200;
 }
 
+// How many of the pixels of screen inside area are dark.
+int darkPixels(const QImage &screen, const QRect &area)
+{
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            dark += isDark(screen.pixel(x, y));
+    }
+    return dark;
+}
+
 // The longest run of true values, as a first index and a length.
 QPair<int, int> longestRun(const QVector<bool> &values)
 {
@@ -105,20 +116,12 @@ QPair<int, int> longestRun(const QVector<bool> &values)
 QRect findPreview(const QImage &screen, const QRect &dialog)
 {
     QVector<bool> darkRows;
-    for (int y = dialog.top(); y <= dialog.bottom(); ++y) {
-        int dark = 0;
-        for (int x = dialog.left(); x <= dialog.right(); ++x)
-            dark += isDark(screen.pixel(x, y));
-        darkRows << (dark > dialog.width() / 2);
-    }
+    for (int y = dialog.top(); y <= dialog.bottom(); ++y)
+        darkRows << (darkPixels(screen, QRect(dialog.left(), y, dialog.width(), 1)) > dialog.width() / 2);
     const QPair<int, int> rows = longestRun(darkRows);
     QVector<bool> darkColumns;
-    for (int x = dialog.left(); x <= dialog.right(); ++x) {
-        int dark = 0;
-        for (int y = dialog.top() + rows.first; y < dialog.top() + rows.first + rows.second; ++y)
-            dark += isDark(screen.pixel(x, y));
-        darkColumns << (dark > rows.second / 2);
-    }
+    for (int x = dialog.left(); x <= dialog.right(); ++x)
+        darkColumns << (darkPixels(screen, QRect(x, dialog.top() + rows.first, 1, rows.second)) > rows.second / 2);
     const QPair<int, int> columns = longestRun(darkColumns);
     return QRect(dialog.left() + columns.first, dialog.top() + rows.first, columns.second,
                  rows.second);
@@ -439,12 +442,7 @@ void TestDialogs::intervalSliderShowsItsSeconds()
         QTRY_VERIFY_WITH_TIMEOUT(XDisplay::changedPixels(shown, input.grabRoot(), onScreen) > 0,
                                  kChangeTimeoutMs);
         shown = input.grabRoot();
-        int dark = 0;
-        for (int y = onScreen.top(); y <= onScreen.bottom(); ++y) {
-            for (int x = onScreen.left(); x <= onScreen.right(); ++x)
-                dark += isDark(shown.pixel(x, y));
-        }
-        QVERIFY2(dark > 0, qPrintable(move.second));
+        QVERIFY2(darkPixels(shown, onScreen) > 0, qPrintable(move.second));
     }
 }
 
