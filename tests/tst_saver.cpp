@@ -73,9 +73,8 @@ void TestSaver::saverFollowsAScreenThatChangesSize()
         QVERIFY(session.server.resizeScreen(size));
         const QRect screen(QPoint(0, 0), size);
         QTRY_COMPARE_WITH_TIMEOUT(display.viewableGeometriesOf(saver.pid()), QList<QRect>{screen}, kFollowTimeoutMs);
-        QTRY_VERIFY2_WITH_TIMEOUT(SceneCheck::of(display.grabRoot(), screen).looksRight(),
-                                  qPrintable(SceneCheck::of(display.grabRoot(), screen).describe()),
-                                  kFollowTimeoutMs);
+        const SceneCheck scene = SceneCheck::awaited(display, screen, kFollowTimeoutMs);
+        QVERIFY2(scene.looksRight(), qPrintable(scene.describe()));
     }
     QVERIFY2(saver.isRunning(), saver.standardError().constData());
 }

@@ -206,9 +206,8 @@ void TestWindowsInstaller::installsRunsAndUninstalls()
         QVERIFY2(program.start({"/s"}), qPrintable(program.errorString()));
         QVERIFY2(display.waitForWindows(program.pid(), 1, kWindowTimeoutMs), program.standardError().constData());
         const QRect screen = session.server.screens().constFirst();
-        QTRY_VERIFY2_WITH_TIMEOUT(SceneCheck::of(display.grabRoot(), screen).looksRight(),
-                                  qPrintable(SceneCheck::of(display.grabRoot(), screen).describe()),
-                                  kSceneTimeoutMs);
+        const SceneCheck scene = SceneCheck::awaited(display, screen, kSceneTimeoutMs);
+        QVERIFY2(scene.looksRight(), qPrintable(scene.describe()));
         QVERIFY(display.pressKey(XK_Shift_L));
         QVERIFY(program.waitForExit(kExitTimeoutMs));
         QCOMPARE(program.exitCode(), 0);

@@ -70,9 +70,8 @@ void TestWindowsSaver::drawsTheSceneOnEveryScreen()
     QCOMPARE(display.viewableGeometriesOf(saver.pid()), server.screens());
 
     for (const QRect &screen : server.screens()) {
-        QTRY_VERIFY2_WITH_TIMEOUT(SceneCheck::of(display.grabRoot(), screen).looksRight(),
-                                  qPrintable(SceneCheck::of(display.grabRoot(), screen).describe()),
-                                  kSceneTimeoutMs);
+        const SceneCheck scene = SceneCheck::awaited(display, screen, kSceneTimeoutMs);
+        QVERIFY2(scene.looksRight(), qPrintable(scene.describe()));
     }
     QTest::qWait(kAliveMs);
     QVERIFY(saver.isRunning());
@@ -105,7 +104,7 @@ void TestWindowsSaver::endsOnInput()
     QVERIFY2(display.waitForWindows(saver.pid(), 1, kWindowTimeoutMs),
              saver.standardError().constData());
     const QRect screen = server.screens().constFirst();
-    QTRY_VERIFY_WITH_TIMEOUT(SceneCheck::of(display.grabRoot(), screen).looksRight(), kSceneTimeoutMs);
+    QVERIFY(SceneCheck::awaited(display, screen, kSceneTimeoutMs).looksRight());
     QVERIFY(flagSays(wine, "1"));
 
     switch (input) {
@@ -153,7 +152,7 @@ void TestWindowsSaver::standsStillWhileCovered()
     QVERIFY(SceneCheck::featureTheEarth(saver.settingsPath()));
     QVERIFY2(saver.start({"/s"}), qPrintable(saver.errorString()));
     QVERIFY2(display.waitForWindows(saver.pid(), 1, kWindowTimeoutMs), saver.standardError().constData());
-    QTRY_VERIFY_WITH_TIMEOUT(SceneCheck::of(display.grabRoot(), screen).looksRight(), kSceneTimeoutMs);
+    QVERIFY(SceneCheck::awaited(display, screen, kSceneTimeoutMs).looksRight());
     const double drawing = saver.cpuShareOver(kMeasureMs);
     QVERIFY2(drawing > kLeastDrawingShare, qPrintable(QString::number(drawing)));
 
@@ -168,7 +167,7 @@ void TestWindowsSaver::standsStillWhileCovered()
 
     QVERIFY(cover.waitForFinished(kCoveredMs));
     QCOMPARE(cover.exitCode(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(SceneCheck::of(display.grabRoot(), screen).looksRight(), kSceneTimeoutMs);
+    QVERIFY(SceneCheck::awaited(display, screen, kSceneTimeoutMs).looksRight());
     const QImage back = display.grabRoot();
     QTRY_VERIFY_WITH_TIMEOUT(XDisplay::changedPixels(back, display.grabRoot(), screen) > 0, kSceneTimeoutMs);
     QVERIFY(saver.isRunning());

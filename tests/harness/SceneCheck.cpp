@@ -113,17 +113,30 @@ bool SceneCheck::looksRight() const
 SceneCheck SceneCheck::ofSaver(SaverProcess &saver, const XDisplay &display, const QRect &screen,
                                int windowTimeoutMs, int sceneTimeoutMs, QByteArray &failure)
 {
-    SceneCheck check;
     if (!featureTheEarth(saver.settingsPath()) || !saver.start({QStringLiteral("/s")})
         || !display.waitForWindows(saver.pid(), 1, windowTimeoutMs)) {
         failure = "the saver showed no window";
-        return check;
+        return SceneCheck();
     }
-    const bool shown = QTest::qWaitFor([&] {
+    const SceneCheck check = awaited(display, screen, sceneTimeoutMs, &SceneCheck::showsEveryPanel);
+    failure = check.showsEveryPanel() ? QByteArray() : QByteArray("the scene never looked right");
+    return check;
+}
+
+SceneCheck SceneCheck::awaited(const XDisplay &display, const QRect &screen, int timeoutMs)
+{
+    return awaited(display, screen, timeoutMs, &SceneCheck::looksRight);
+}
+
+SceneCheck SceneCheck::awaited(const XDisplay &display, const QRect &screen, int timeoutMs,
+                               bool (SceneCheck::*shows)() const)
+{
+    SceneCheck check;
+    // Whether it came in time is check's own to tell.
+    static_cast<void>(QTest::qWaitFor([&] {
         check = of(display.grabRoot(), screen);
-        return check.showsEveryPanel();
-    }, sceneTimeoutMs);
-    failure = shown ? QByteArray() : QByteArray("the scene never looked right");
+        return (check.*shows)();
+    }, timeoutMs));
     return check;
 }
 

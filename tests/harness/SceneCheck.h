@@ -18,11 +18,16 @@ class XDisplay;
 //
 //     QVERIFY(SceneCheck::featureTheEarth(saver.settingsPath()));
 //     ...
-//     QTRY_VERIFY(SceneCheck::of(display.grabRoot(), screen).looksRight());
+//     const SceneCheck scene = SceneCheck::awaited(display, screen, timeoutMs);
+//     QVERIFY2(scene.looksRight(), qPrintable(scene.describe()));
 class SceneCheck
 {
 public:
     static SceneCheck of(const QImage &shot, const QRect &screen);
+    // Grabs screen until the scene looks right, within timeoutMs: the grab that did, or the last.
+    // A verdict must come from the grab that was waited for, never from a second look: a planet
+    // crossing the Sun spoils one grab in a few.
+    static SceneCheck awaited(const XDisplay &display, const QRect &screen, int timeoutMs);
     // Writes a settings file that features the Earth for an hour, as the program never writes
     // one (1 and 0 for the flags), so that a file it leaves shows that it wrote one.
     static bool featureTheEarth(const QString &settingsPath);
@@ -51,6 +56,10 @@ public:
     // (a 3-pixel frame left out); empty without letters.
     QRect titleText;
     QRect infoText;
+
+private:
+    static SceneCheck awaited(const XDisplay &display, const QRect &screen, int timeoutMs,
+                              bool (SceneCheck::*shows)() const);
 };
 
 #endif
