@@ -31,9 +31,12 @@
  * Then it ends the program (SIGTERM, SIGKILL two seconds later) and prints one line:
  *
  *     first_ms=... second_ms=... fps=... cpu_per_s=... cpu_ms_per_frame=... rss_mb=...
- *     peak_mb=... frames=... seconds=...
+ *     peak_mb=... frames=... seconds=... first_cpu_ms=... first_faults=...
  *
  * second_ms is the time to the next frame after the first: the first that shows motion.
+ * first_cpu_ms and first_faults are what the program spent to reach its first frame: its CPU
+ * time and its minor page faults (the pages it touched for the first time) at that moment. Where
+ * a page fault is dear, as in a virtual machine, the second explains much of the first.
  *
  * With -c, the program is measured while nobody can see it: after the warm-up a window of
  * frame-meter's own covers the whole screen (override-redirect, raised over everything), the
@@ -104,6 +107,7 @@ struct Screen
 struct Sample
 {
     double cpuSeconds;
+    unsigned long minorFaults;
     double rssMb;
     double peakMb;
 };
@@ -263,7 +267,8 @@ static long damageReports(Display *display, int damageEvent, double frameArea)
     return frames;
 }
 
-/* CPU seconds of the whole process (every thread) and its resident set now and at its peak. */
+/* CPU seconds and minor page faults of the whole process (every thread), and its resident set
+ * now and at its peak. */
 static int readSample(pid_t pid, struct Sample *sample)
 {
     char path[64];
@@ -280,9 +285,10 @@ static int readSample(pid_t pid, struct Sample *sample)
         return 0;
     unsigned long utime = 0;
     unsigned long stime = 0;
-    /* Fields 3 to 13 skipped, 14 utime, 15 stime. */
-    if (sscanf(fields + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime)
-        != 2)
+    /* Fields 3 to 9 skipped, 10 minflt, 11 to 13 skipped, 14 utime, 15 stime. */
+    if (sscanf(fields + 2, "%*c %*d %*d %*d %*d %*d %*u %lu %*u %*u %*u %lu %lu", &sample->minorFaults,
+               &utime, &stime)
+        != 3)
         return 0;
     sample->cpuSeconds = (double)(utime + stime) / (double)sysconf(_SC_CLK_TCK);
 
@@ -404,6 +410,7 @@ struct Run
     double sliceEnd;
     long sliceFrames; /* frames when it opened */
     struct Sample atSliceStart;
+    struct Sample atFirst;
     struct Sample atStart;
     struct Sample atEnd;
     struct Sample latest;
@@ -483,8 +490,10 @@ static void countFrames(struct Run *run, struct Screen *screen, int damageEvent,
     const long reported = damageReports(screen->display, damageEvent, frameArea);
     /* Reading the screen back takes a while: once for all the reports that came together. */
     if (reported > 0 && run->first < 0.0) {
-        if (showsAFrame(screen))
+        if (showsAFrame(screen)) {
             run->first = at;
+            readSample(run->pid, &run->atFirst);
+        }
         return;
     }
     if (reported > 0 && run->second < 0.0)
@@ -573,6 +582,7 @@ static void report(struct Run *run)
            (double)run->frames / seconds, cpu / seconds,
            run->frames ? cpu * 1000.0 / (double)run->frames : 0.0, median(run->rss, run->rssCount),
            run->atEnd.peakMb, run->frames, seconds);
+    printf(" first_cpu_ms=%.0f first_faults=%lu", run->atFirst.cpuSeconds * 1000.0, run->atFirst.minorFaults);
     if (run->uncovered >= 0.0)
         printf(" uncover_ms=%.0f", (run->uncovered - run->closed) * 1000.0);
     printf("\n");

@@ -71,7 +71,8 @@ value("slice") != "" {
         next
     }
     n = ++count[group]
-    split("fps cpu_per_s cpu_ms_per_frame rss_mb peak_mb first_ms second_ms uncover_ms", metrics, " ")
+    split("fps cpu_per_s cpu_ms_per_frame rss_mb peak_mb first_ms second_ms uncover_ms first_cpu_ms first_faults",
+          metrics, " ")
     for (m in metrics)
         values[group, metrics[m], n] = value(metrics[m])
 }
@@ -94,6 +95,24 @@ END {
         printf "| %s | Tellorin/glplanet | %s | %s | %s | %s | %s | %s |\n", setup,
                ratio(setup, "fps"), ratio(setup, "cpu_per_s"), ratio(setup, "cpu_ms_per_frame"),
                ratio(setup, "rss_mb"), ratio(setup, "peak_mb"), ratio(setup, "first_ms")
+    }
+
+    # What the first frame cost each program: where a page fault is dear, the faults explain much of
+    # the time.
+    print ""
+    print "| set-up | program | first frame ms | CPU ms to it | page faults to it |"
+    print "|---|---|---|---|---|"
+    for (s = 1; s <= 2; ++s) {
+        setup = setups[s]
+        for (p = 1; p <= 2; ++p) {
+            group = setup SUBSEP programs[p]
+            printf "| %s | %s%s | %s | %s | %s |\n", setup,
+                   programs[p] == "Tellorin" ? "Tellorin /s" : "glplanet -root", failures(group),
+                   cell(group, "first_ms", "%.0f"), cell(group, "first_cpu_ms", "%.0f"),
+                   cell(group, "first_faults", "%.0f")
+        }
+        printf "| %s | Tellorin/glplanet | %s | %s | %s |\n", setup, ratio(setup, "first_ms"),
+               ratio(setup, "first_cpu_ms"), ratio(setup, "first_faults")
     }
 
     # In turn from the Earth: the slices start with the body after it.
