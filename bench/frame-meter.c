@@ -36,7 +36,8 @@
  * second_ms is the time to the next frame after the first: the first that shows motion.
  * first_cpu_ms and first_faults are what the program spent to reach its first frame: its CPU
  * time and its minor page faults (the pages it touched for the first time) at that moment. Where
- * a page fault is dear, as in a virtual machine, the second explains much of the first.
+ * a page fault is dear, as in a virtual machine, the second explains much of the first. Both are
+ * left out of the line if /proc could not be read at that moment.
  *
  * With -c, the program is measured while nobody can see it: after the warm-up a window of
  * frame-meter's own covers the whole screen (override-redirect, raised over everything), the
@@ -411,6 +412,7 @@ struct Run
     long sliceFrames; /* frames when it opened */
     struct Sample atSliceStart;
     struct Sample atFirst;
+    int firstRead; /* atFirst holds a sample: /proc was read at the first frame */
     struct Sample atStart;
     struct Sample atEnd;
     struct Sample latest;
@@ -492,7 +494,7 @@ static void countFrames(struct Run *run, struct Screen *screen, int damageEvent,
     if (reported > 0 && run->first < 0.0) {
         if (showsAFrame(screen)) {
             run->first = at;
-            readSample(run->pid, &run->atFirst);
+            run->firstRead = readSample(run->pid, &run->atFirst);
         }
         return;
     }
@@ -582,7 +584,10 @@ static void report(struct Run *run)
            (double)run->frames / seconds, cpu / seconds,
            run->frames ? cpu * 1000.0 / (double)run->frames : 0.0, median(run->rss, run->rssCount),
            run->atEnd.peakMb, run->frames, seconds);
-    printf(" first_cpu_ms=%.0f first_faults=%lu", run->atFirst.cpuSeconds * 1000.0, run->atFirst.minorFaults);
+    /* Left out rather than shown as nothing spent when /proc could not be read then. */
+    if (run->firstRead)
+        printf(" first_cpu_ms=%.0f first_faults=%lu", run->atFirst.cpuSeconds * 1000.0,
+               run->atFirst.minorFaults);
     if (run->uncovered >= 0.0)
         printf(" uncover_ms=%.0f", (run->uncovered - run->closed) * 1000.0);
     printf("\n");
