@@ -11,6 +11,9 @@
 #include <algorithm>
 
 namespace {
+// The largest strip of a level converted at once [bytes]: on Linux, under the allocator's
+// threshold for blocks of their own, which go back to the system as soon as they are freed.
+const int kStripBytes = 512 * 1024;
 // The mean of a and b, rounded half up, in each of the four bytes on its own: (a + b + 1) / 2
 // is a | b less half of a ^ b, with no carry from one byte into the next.
 quint32 halfUp(quint32 a, quint32 b)
@@ -111,18 +114,40 @@ QvTextureStore::Levels QvTextureStore::takeLevels(const QString &path, const Qt:
     return levels;
 }
 
-// The image mirrored as flips say, in the format the texture takes its texels in, then halved
-// level by level down to a single texel. Made here rather than by the driver, which on llvmpipe
-// compiles a shader for it in each context, 0.1 s the first time, in the thread that draws.
+// The image mirrored as flips say, then halved level by level down to a single texel. Made here
+// rather than by the driver, which on llvmpipe compiles a shader for it in each context, 0.1 s the
+// first time, in the thread that draws. An image of fewer bytes a texel than the texture's four
+// (the sky's palette, the Moon's greys) keeps its format, and is converted a strip at a time as
+// it is halved and uploaded: at full size the sky would take 32 MB more, in fresh pages, while
+// the first frame waits.
 QvTextureStore::Levels QvTextureStore::mipLevels(QImage image, const Qt::Orientations &flips)
 {
     Levels levels;
     if (image.isNull())
         return levels;
-    levels.append(mirrored(std::move(image).convertToFormat(QImage::Format_RGBA8888), flips));
+    if (image.depth() >= 32)
+        image = std::move(image).convertToFormat(QImage::Format_RGBA8888);
+    levels.append(mirrored(std::move(image), flips));
     while (levels.last().width() > 1 || levels.last().height() > 1)
         levels.append(halved(levels.last()));
     return levels;
+}
+
+// Rows first to first + count of level as the texture takes its texels: the level's own rows
+// where it is in that format, otherwise a converted copy of them. A strip is small enough that
+// each reuses the memory of the last rather than touching fresh pages.
+QImage QvTextureStore::textureRows(const QImage &level, const int &first, const int &count)
+{
+    QImage rows(level.constScanLine(first), level.width(), count, level.bytesPerLine(), level.format());
+    if (level.format() == QImage::Format_RGBA8888)
+        return rows;
+    rows.setColorTable(level.colorTable());
+    return rows.convertToFormat(QImage::Format_RGBA8888);
+}
+
+int QvTextureStore::stripRows(const QImage &level)
+{
+    return std::max(1, kStripBytes / (4 * level.width()));
 }
 
 // Half the size each way, but not below one texel; each texel the mean of the two by two it
@@ -136,12 +161,17 @@ QImage QvTextureStore::halved(const QImage &level)
     const int stepX = level.width() > 1 ? 1 : 0; // texels to the right-hand texel of a pair
     const int stepY = level.height() > 1 ? 1 : 0;
     QImage half(std::max(1, level.width() / 2), std::max(1, level.height() / 2), QImage::Format_RGBA8888);
-    for (int y = 0; y < half.height(); ++y) {
-        const quint32 *top = reinterpret_cast<const quint32 *>(level.constScanLine(2 * y));
-        const quint32 *bottom = reinterpret_cast<const quint32 *>(level.constScanLine(2 * y + stepY));
-        quint32 *texel = reinterpret_cast<quint32 *>(half.scanLine(y));
-        for (int x = 0; x < half.width(); ++x, top += 2 * stepX, bottom += 2 * stepX)
-            texel[x] = halfUp(halfUp(top[0], top[stepX]), halfUp(bottom[0], bottom[stepX]));
+    const int halfRows = std::max(1, stripRows(level) / 2);
+    for (int first = 0; first < half.height(); first += halfRows) {
+        const int rows = std::min(halfRows, half.height() - first);
+        const QImage strip = textureRows(level, 2 * first, std::min(2 * rows, level.height() - 2 * first));
+        for (int y = 0; y < rows; ++y) {
+            const quint32 *top = reinterpret_cast<const quint32 *>(strip.constScanLine(2 * y));
+            const quint32 *bottom = reinterpret_cast<const quint32 *>(strip.constScanLine(2 * y + stepY));
+            quint32 *texel = reinterpret_cast<quint32 *>(half.scanLine(first + y));
+            for (int x = 0; x < half.width(); ++x, top += 2 * stepX, bottom += 2 * stepX)
+                texel[x] = halfUp(halfUp(top[0], top[stepX]), halfUp(bottom[0], bottom[stepX]));
+        }
     }
     return half;
 }
@@ -168,12 +198,30 @@ QOpenGLTexture *QvTextureStore::newTexture(Levels levels)
     texture->setMipLevels(levels.size());
     texture->setAutoMipMapGenerationEnabled(false);
     texture->allocateStorage(QOpenGLTexture::RGBA, QOpenGLTexture::UInt8);
-    QOpenGLPixelTransferOptions rows;
-    rows.setAlignment(1);
     for (int level = 0; level < levels.size(); ++level)
-        texture->setData(level, QOpenGLTexture::RGBA, QOpenGLTexture::UInt8, levels.at(level).constBits(),
-                         &rows);
+        upload(texture, level, levels.at(level));
     return texture;
+}
+
+// The level's texels, strip by strip where they need converting; the 2-D binding is put back.
+void QvTextureStore::upload(QOpenGLTexture *texture, const int &level, const QImage &image)
+{
+    if (image.format() == QImage::Format_RGBA8888) {
+        QOpenGLPixelTransferOptions rows;
+        rows.setAlignment(1);
+        texture->setData(level, QOpenGLTexture::RGBA, QOpenGLTexture::UInt8, image.constBits(), &rows);
+        return;
+    }
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    texture->bind();
+    for (int first = 0; first < image.height(); first += stripRows(image)) {
+        const QImage strip = textureRows(image, first, std::min(stripRows(image), image.height() - first));
+        // Rows of four-byte texels meet any unpacking alignment.
+        glTexSubImage2D(GL_TEXTURE_2D, level, 0, first, strip.width(), strip.height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                        strip.constBits());
+    }
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
 }
 
 template <typename Work>

@@ -43,7 +43,8 @@ public:
 
 private:
     using Key = QPair<QString, int>;
-    using Levels = QVector<QImage>; // mipmap levels, the largest first
+    // Mipmap levels, the largest first; the largest may keep the format it was read in.
+    using Levels = QVector<QImage>;
 
     explicit QvTextureStore(QOpenGLContext *shareContext);
 
@@ -53,9 +54,12 @@ private:
     static Levels readLevels(const QString &path, const Qt::Orientations &flips);
     static Levels takeLevels(const QString &path, const Qt::Orientations &flips);
     static Levels mipLevels(QImage image, const Qt::Orientations &flips);
+    static QImage textureRows(const QImage &level, const int &first, const int &count);
+    static int stripRows(const QImage &level);
     static QImage halved(const QImage &level);
     static QImage mirrored(QImage image, const Qt::Orientations &flips);
     static QOpenGLTexture *newTexture(Levels levels);
+    static void upload(QOpenGLTexture *texture, const int &level, const QImage &image);
 
     // Runs work with the share context current, then gives the thread its context back.
     template <typename Work>

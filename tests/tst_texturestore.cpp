@@ -71,6 +71,7 @@ private slots:
 
     void oneTexturePerFileAndFlip();
     void imagesAreNotShared();
+    void mipmapsAsTheDriverMakesThem_data();
     void mipmapsAsTheDriverMakesThem();
     void unreadableFileGivesNoTexture();
     void outlivesTheViewThatAskedFirst();
@@ -148,30 +149,54 @@ void TestTextureStore::imagesAreNotShared()
     QVERIFY(!QvTextureStore::fromImage(QImage(), Qt::Vertical));
 }
 
-// Level by level, down to one texel, against the driver's own mipmaps of the same mirrored image:
-// noise, so that every way of rounding a mean shows, and wider than high, so that the last
-// levels are a single row.
+// Noise, so that every way of rounding a mean shows, and wider than high or higher than wide, so
+// that the last levels are a single row or column. An image of fewer bytes a texel than the
+// texture's is converted and uploaded in strips; one tall enough for several strips of each
+// level shows a strip's rows landing where they belong.
+void TestTextureStore::mipmapsAsTheDriverMakesThem_data()
+{
+    QTest::addColumn<QImage>("image");
+    QRandomGenerator random(1972);
+    QImage rgba(64, 16, QImage::Format_RGBA8888);
+    QImage palette(256, 2048, QImage::Format_Indexed8);
+    QVector<QRgb> colours;
+    for (int i = 0; i < 256; ++i)
+        colours.append(random.generate());
+    palette.setColorTable(colours);
+    QImage grey(2048, 256, QImage::Format_Grayscale8);
+    for (QImage *image : {&rgba, &palette, &grey}) {
+        for (int y = 0; y < image->height(); ++y) {
+            for (int x = 0; x < image->width(); ++x) {
+                const quint32 value = random.generate();
+                if (image->format() == QImage::Format_RGBA8888)
+                    image->setPixel(x, y, value);
+                else
+                    image->scanLine(y)[x] = uchar(value);
+            }
+        }
+    }
+    QTest::newRow("RGBA, 64 x 16") << rgba;
+    QTest::newRow("palette, 256 x 2048") << palette;
+    QTest::newRow("grey, 2048 x 256") << grey;
+}
+
+// Level by level, down to one texel, against the driver's own mipmaps of the same mirrored image.
 void TestTextureStore::mipmapsAsTheDriverMakesThem()
 {
+    QFETCH(QImage, image);
     QVERIFY(newView());
-    QImage noise(64, 16, QImage::Format_RGBA8888);
-    QRandomGenerator random(1972);
-    for (int y = 0; y < noise.height(); ++y) {
-        for (int x = 0; x < noise.width(); ++x)
-            noise.setPixel(x, y, random.generate());
-    }
-    const QvTextureStore::Texture ours = QvTextureStore::fromImage(noise, Qt::Vertical);
-    QOpenGLTexture drivers(noise.mirrored(false, true), QOpenGLTexture::GenerateMipMaps);
+    const QvTextureStore::Texture ours = QvTextureStore::fromImage(image, Qt::Vertical);
+    QOpenGLTexture drivers(image.mirrored(false, true), QOpenGLTexture::GenerateMipMaps);
     QVERIFY(ours);
-    QCOMPARE(ours->mipLevels(), 7);
-    QCOMPARE(drivers.mipLevels(), 7);
-    const auto texels = [](QOpenGLTexture &texture, int level) {
-        QByteArray bytes(std::max(1, 64 >> level) * std::max(1, 16 >> level) * 4, '\0');
+    const int levels = drivers.mipLevels();
+    QCOMPARE(ours->mipLevels(), levels);
+    const auto texels = [&image](QOpenGLTexture &texture, int level) {
+        QByteArray bytes(std::max(1, image.width() >> level) * std::max(1, image.height() >> level) * 4, '\0');
         texture.bind();
         glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
         return bytes;
     };
-    for (int level = 0; level < 7; ++level) {
+    for (int level = 0; level < levels; ++level) {
         const QByteArray expected = texels(drivers, level);
         QVERIFY2(texels(*ours, level) == expected, qPrintable(QStringLiteral("level %1").arg(level)));
     }
