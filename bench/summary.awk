@@ -134,16 +134,16 @@ END {
     }
 
     print ""
-    print "| Tellorin | first frame ms | first frame that moves ms | frames/s | RSS MB | peak RSS MB |"
-    print "|---|---|---|---|---|---|"
+    print "| Tellorin | first frame ms | first frame that moves ms | frames/s | CPU s per s | RSS MB | peak RSS MB |"
+    print "|---|---|---|---|---|---|---|"
     dialog = "dialog" SUBSEP "Tellorin"
-    printf "| settings dialog, 1920x1080%s | %s | %s | %s | %s | %s |\n", failures(dialog),
-           cell(dialog, "first_ms", "%.0f"), cell(dialog, "second_ms", "%.0f"),
-           cell(dialog, "fps", "%.1f"), cell(dialog, "rss_mb", "%.0f"), cell(dialog, "peak_mb", "%.0f")
+    printf "| settings dialog, 1920x1080%s | %s | %s | %s | %s | %s | %s |\n", failures(dialog),
+           cell(dialog, "first_ms", "%.0f"), cell(dialog, "second_ms", "%.0f"), cell(dialog, "fps", "%.1f"),
+           cell(dialog, "cpu_per_s", "%.2f"), cell(dialog, "rss_mb", "%.0f"), cell(dialog, "peak_mb", "%.0f")
     two = "two-screens" SUBSEP "Tellorin"
-    printf "| /s on two screens, 1920x1080 + 1280x1024%s | %s | %s | %s | %s | %s |\n", failures(two),
-           cell(two, "first_ms", "%.0f"), cell(two, "second_ms", "%.0f"),
-           cell(two, "fps", "%.1f"), cell(two, "rss_mb", "%.0f"), cell(two, "peak_mb", "%.0f")
+    printf "| /s on two screens, 1920x1080 + 1280x1024%s | %s | %s | %s | %s | %s | %s |\n", failures(two),
+           cell(two, "first_ms", "%.0f"), cell(two, "second_ms", "%.0f"), cell(two, "fps", "%.1f"),
+           cell(two, "cpu_per_s", "%.2f"), cell(two, "rss_mb", "%.0f"), cell(two, "peak_mb", "%.0f")
     one = median("1920x1080" SUBSEP "Tellorin", "rss_mb")
     both = median(two, "rss_mb")
     if (one != "" && both != "")
