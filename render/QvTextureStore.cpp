@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
-#include <QOpenGLPixelTransferOptions>
 #include <QOpenGLTexture>
 #include <QtConcurrent>
 #include <algorithm>
@@ -203,24 +202,22 @@ QOpenGLTexture *QvTextureStore::newTexture(Levels levels)
     return texture;
 }
 
-// The level's texels, strip by strip where they need converting; the 2-D binding is put back.
+// The level's texels strip by strip (a level already in the texture's format is read in place);
+// the 2-D binding and the unpacking state are put back.
 void QvTextureStore::upload(QOpenGLTexture *texture, const int &level, const QImage &image)
 {
-    if (image.format() == QImage::Format_RGBA8888) {
-        QOpenGLPixelTransferOptions rows;
-        rows.setAlignment(1);
-        texture->setData(level, QOpenGLTexture::RGBA, QOpenGLTexture::UInt8, image.constBits(), &rows);
-        return;
-    }
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     texture->bind();
-    for (int first = 0; first < image.height(); first += stripRows(image)) {
-        const QImage strip = textureRows(image, first, std::min(stripRows(image), image.height() - first));
-        // Rows of four-byte texels meet any unpacking alignment.
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4); // every row of four-byte texels starts 4-aligned
+    const int rows = stripRows(image);
+    for (int first = 0; first < image.height(); first += rows) {
+        const QImage strip = textureRows(image, first, std::min(rows, image.height() - first));
         glTexSubImage2D(GL_TEXTURE_2D, level, 0, first, strip.width(), strip.height(), GL_RGBA, GL_UNSIGNED_BYTE,
                         strip.constBits());
     }
+    glPopClientAttrib();
     glBindTexture(GL_TEXTURE_2D, GLuint(bound));
 }
 
