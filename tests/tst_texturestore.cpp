@@ -156,6 +156,7 @@ void TestTextureStore::imagesAreNotShared()
 void TestTextureStore::mipmapsAsTheDriverMakesThem_data()
 {
     QTest::addColumn<QImage>("image");
+    QTest::addColumn<int>("levels"); // down to one texel: one more than log2 of the longer side
     QRandomGenerator random(1972);
     QImage rgba(64, 16, QImage::Format_RGBA8888);
     QImage palette(256, 2048, QImage::Format_Indexed8);
@@ -175,21 +176,22 @@ void TestTextureStore::mipmapsAsTheDriverMakesThem_data()
             }
         }
     }
-    QTest::newRow("RGBA, 64 x 16") << rgba;
-    QTest::newRow("palette, 256 x 2048") << palette;
-    QTest::newRow("grey, 2048 x 256") << grey;
+    QTest::newRow("RGBA, 64 x 16") << rgba << 7;
+    QTest::newRow("palette, 256 x 2048") << palette << 12;
+    QTest::newRow("grey, 2048 x 256") << grey << 12;
 }
 
 // Level by level, down to one texel, against the driver's own mipmaps of the same mirrored image.
 void TestTextureStore::mipmapsAsTheDriverMakesThem()
 {
     QFETCH(QImage, image);
+    QFETCH(int, levels);
     QVERIFY(newView());
     const QvTextureStore::Texture ours = QvTextureStore::fromImage(image, Qt::Vertical);
     QOpenGLTexture drivers(image.mirrored(false, true), QOpenGLTexture::GenerateMipMaps);
     QVERIFY(ours);
-    const int levels = drivers.mipLevels();
     QCOMPARE(ours->mipLevels(), levels);
+    QCOMPARE(drivers.mipLevels(), levels);
     const auto texels = [&image](QOpenGLTexture &texture, int level) {
         QByteArray bytes(std::max(1, image.width() >> level) * std::max(1, image.height() >> level) * 4, '\0');
         texture.bind();
