@@ -1,8 +1,8 @@
 #include "app/Qt1.h"
 
+#include "app/ProgramEnd.h"
 #include "platform/Platform.h"
 
-#include <QCoreApplication>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -19,14 +19,14 @@ Qt1::Qt1(QWindow *parent)
 void Qt1::mousePressEvent(QMouseEvent *event)
 {
     QtSolar1::mousePressEvent(event);
-    close();
+    ProgramEnd::request();
 }
 
 // On X11 the wheel is buttons 4 and 5, which Qt hands over as wheel events, not presses.
 void Qt1::wheelEvent(QWheelEvent *event)
 {
     QtSolar1::wheelEvent(event);
-    close();
+    ProgramEnd::request();
 }
 
 void Qt1::mouseMoveEvent(QMouseEvent *event)
@@ -34,22 +34,23 @@ void Qt1::mouseMoveEvent(QMouseEvent *event)
     QtSolar1::mouseMoveEvent(event);
     ++iMouseMove;
     if (iMouseMove > mouseMovesTolerated)
-        close();
+        ProgramEnd::request();
 }
 
 // Any key, a modifier pressed alone included.
 void Qt1::keyPressEvent(QKeyEvent *event)
 {
     QtSolar1::keyPressEvent(event);
-    close();
+    ProgramEnd::request();
 }
 
-// The first window to close ends the saver on every screen.
+// A window the system asks to close ends the saver on every screen. It stays until main
+// destroys it with the others, after the event loop.
 bool Qt1::event(QEvent *event)
 {
-    if (event->type() == QEvent::Close) {
-        Platform::instance().setSaverRunning(false);
-        QCoreApplication::quit();
-    }
-    return QtSolar1::event(event);
+    if (event->type() != QEvent::Close)
+        return QtSolar1::event(event);
+    event->ignore();
+    ProgramEnd::request();
+    return true;
 }

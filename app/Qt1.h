@@ -5,7 +5,7 @@
 
 // The saver on one screen: a full solar-system view with the pointer hidden that holds the
 // system's own screen saver off while it runs, and ends the saver on every screen at the
-// first key, button or sustained mouse movement.
+// first key, button or sustained mouse movement (see ProgramEnd).
 class Qt1 : public QtSolar1
 {
     Q_OBJECT

@@ -1,9 +1,9 @@
 #include "app/Qt2.h"
 
+#include "app/ProgramEnd.h"
 #include "platform/Platform.h"
 #include "views/QtSolar2.h"
 
-#include <QCoreApplication>
 #include <QtMath>
 #include <QShowEvent>
 #include <QTimer>
@@ -66,7 +66,7 @@ bool Qt2::eventFilter(QObject *watched, QEvent *event)
         return QtSolar1::eventFilter(watched, event);
     QSize hostSize;
     if (!readHostSize(hostSize)) {
-        QCoreApplication::quit();
+        ProgramEnd::request();
         return true;
     }
     if (bFollowHost && hostSize != size())
@@ -74,10 +74,9 @@ bool Qt2::eventFilter(QObject *watched, QEvent *event)
     return QtSolar1::eventFilter(watched, event);
 }
 
-// The preview is the program's only window, and it ends with it. Qt closes top-level windows
-// only, and the preview is the host's child: the program quits instead.
+// The preview is the program's only window, and it ends with it.
 void Qt2::slotTimer()
 {
     if (!Platform::instance().isWindowVisible(hWndHost))
-        QCoreApplication::quit();
+        ProgramEnd::request();
 }

@@ -1,5 +1,6 @@
 #include "app/SaverScreens.h"
 
+#include "app/ProgramEnd.h"
 #include "app/Qt1.h"
 
 #include <QGuiApplication>
@@ -28,9 +29,11 @@ void SaverScreens::cover(QScreen *screen)
     connect(screen, &QScreen::geometryChanged, this, &SaverScreens::slotScreenGeometry);
 }
 
+// A screen that comes as the saver ends has nothing left to hide.
 void SaverScreens::slotScreenAdded(QScreen *screen)
 {
-    cover(screen);
+    if (!ProgramEnd::isRequested())
+        cover(screen);
 }
 
 // Qt would move the window to another screen, which has one already.

@@ -3,7 +3,6 @@
 // Every system builds all of app/; the class is POSIX's alone (see the header).
 #ifdef Q_OS_UNIX
 
-#include <QApplication>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -31,9 +30,6 @@ SignalQuitter::SignalQuitter(QObject *parent)
     iSignalWrite = ends[0];
     iSignalRead = ends[1];
 
-    pNotifier = new QSocketNotifier(iSignalRead, QSocketNotifier::Read, this);
-    connect(pNotifier, &QSocketNotifier::activated, this, &SignalQuitter::slotSignal);
-
     struct sigaction action = {};
     action.sa_handler = &SignalQuitter::handleSignal;
     sigemptyset(&action.sa_mask);
@@ -51,6 +47,18 @@ SignalQuitter::~SignalQuitter()
     close(iSignalRead);
     close(iSignalWrite);
     iSignalWrite = -1;
+}
+
+void SignalQuitter::listen()
+{
+    pNotifier = new QSocketNotifier(iSignalRead, QSocketNotifier::Read, this);
+    connect(pNotifier, &QSocketNotifier::activated, this, &SignalQuitter::slotSignal);
+}
+
+bool SignalQuitter::hasSignalled() const
+{
+    pollfd signalled = {iSignalRead, POLLIN, 0};
+    return poll(&signalled, 1, 0) > 0;
 }
 
 void SignalQuitter::endAtOnce(const std::function<void()> &ending)
@@ -75,16 +83,12 @@ void SignalQuitter::handleSignal(int)
     errno = savedErrno;
 }
 
-// Closing the windows runs what closing them by hand runs (the saver window hands the X
-// server's blanking back); quitting covers a window that refuses to close and a loop with
-// none left open.
 void SignalQuitter::slotSignal()
 {
     char bytes[16];
     while (read(iSignalRead, bytes, sizeof bytes) > 0) {
     }
-    QApplication::closeAllWindows();
-    QCoreApplication::quit();
+    emit signalled();
 }
 
 #endif

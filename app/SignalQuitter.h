@@ -11,13 +11,14 @@
 
 class QSocketNotifier;
 
-// Turns SIGTERM and SIGINT into the program's ordinary end: every top-level window is closed,
-// as a key or the preview's watchdog would close it, and the event loop is left, so that main
-// returns 0 and the views write the settings as they are destroyed. XScreenSaver stops a hack
-// with SIGTERM alone; the default action would kill it with nothing written.
-// A signal handler may not call Qt, so the handler only writes a byte into a socket pair whose
-// other end the event loop watches. One instance at a time; it holds the handlers while it
-// lives, and signals that arrive once the loop has ended are ignored.
+// Turns SIGTERM and SIGINT into the program's ordinary end, announced by signalled() from the
+// event loop, so that main returns 0 and the views write the settings as they are destroyed.
+// XScreenSaver stops a hack with SIGTERM alone; the default action would kill it with nothing
+// written. A signal handler may not call Qt, so the handler only writes a byte into a socket
+// pair whose other end the event loop watches. The handlers are held from construction on,
+// which needs no application object: made first thing, the quitter keeps a signal that comes
+// while the program starts until the loop can take it. One instance at a time; signals that
+// arrive once the loop has ended are ignored.
 class SignalQuitter : public QObject
 {
     Q_OBJECT
@@ -26,9 +27,19 @@ public:
     explicit SignalQuitter(QObject *parent = nullptr);
     ~SignalQuitter() override;
 
+    // Once the application object exists: from now on the event loop takes the signals, those
+    // that came before included.
+    void listen();
+    // True when a signal has come that the event loop has not taken yet.
+    bool hasSignalled() const;
+
     // From now on a signal runs ending on a thread of its own, however long the event loop is
     // held up; ending must not touch the GUI, and ends the process.
     void endAtOnce(const std::function<void()> &ending);
+
+signals:
+    // Once for every signal or burst of signals the event loop takes.
+    void signalled();
 
 private slots:
     void slotSignal();

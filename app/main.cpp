@@ -1,8 +1,11 @@
 #include "app/LaunchMode.h"
+#include "app/ProgramEnd.h"
 #include "app/Qt2.h"
 #include "app/SaverScreens.h"
 #include "app/SignalQuitter.h"
+#include "app/StartMessages.h"
 #include "platform/Platform.h"
+#include "render/QtSolar.h"
 #include "render/QvTextureStore.h"
 #include "settings/QtDialogSettings.h"
 #include "settings/SettingsStore.h"
@@ -77,6 +80,18 @@ int inform(int argc, char *argv[], LaunchMode::Kind kind)
     return 0;
 }
 
+// A preview for a window that is not there builds nothing: one line, and the settings written as
+// at any end. A daemon writes its window ids in hex.
+int refuseHost(int argc, char *argv[], const LaunchMode &mode)
+{
+    QCoreApplication application(argc, argv);
+    const QString handle = mode.getFollowHost() ? QStringLiteral("0x%1").arg(mode.getHost(), 0, 16)
+                                                : QString::number(mode.getHost());
+    std::fprintf(stderr, "Tellorin: no window %s to draw the preview in\n", qPrintable(handle));
+    SettingsStore::save(SettingsStore::load());
+    return 0;
+}
+
 // A preview, a saver daemon's hack among them, ends because its host went or it was told to: all
 // that is left to do is write the settings. Freeing the OpenGL objects is worse than useless
 // there. A daemon destroys its window as it stops the hack, and the preview's windows go with it;
@@ -109,16 +124,35 @@ int main(int argc, char *argv[])
     default:
         break;
     }
-    // One set of textures for every view of every window (see QvTextureStore).
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication application(argc, argv);
-    // Every mode from here shows the scene: its images are read beside the start-up.
-    QvTextureStore::prefetch(QStringLiteral(":/texture"));
     // Only POSIX systems end a program by signal; SignalQuitter exists nowhere else.
 #ifdef Q_OS_UNIX
-    // Before any window: a signal that comes while they are built ends the run once it starts.
+    // First of all: a signal that comes while the program starts ends it as soon as it can.
     SignalQuitter signalQuitter;
 #endif
+    if (mode.getKind() == LaunchMode::Preview && Platform::namesNoWindow(mode.getHost()))
+        return refuseHost(argc, argv, mode);
+
+    // One set of textures for every view of every window (see QvTextureStore).
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QScopedPointer<StartMessages> startMessages(new StartMessages);
+    QApplication application(argc, argv);
+    startMessages.reset();
+    if (!QtSolar::hasOpenGL())
+        std::fputs("Tellorin: OpenGL could not be started: no OpenGL context can be made with this "
+                   "system's driver; the windows stay black\n",
+                   stderr);
+#ifdef Q_OS_UNIX
+    signalQuitter.listen();
+    QObject::connect(&signalQuitter, &SignalQuitter::signalled, [] { ProgramEnd::request(); });
+    // A signal that came while the program started ends it before any window is built.
+    if (signalQuitter.hasSignalled()) {
+        SettingsStore::save(SettingsStore::load());
+        return 0;
+    }
+#endif
+    // Every mode from here shows the scene: its images are read beside the start-up.
+    if (QtSolar::hasOpenGL())
+        QvTextureStore::prefetch(QStringLiteral(":/texture"));
 
     QScopedPointer<SaverScreens> saverScreens;
     QScopedPointer<Qt2> preview;
@@ -127,6 +161,7 @@ int main(int argc, char *argv[])
     switch (mode.getKind()) {
     case LaunchMode::Settings:
         settingsDialog.reset(new QtDialogSettings);
+        QObject::connect(settingsDialog.data(), &QDialog::finished, [] { ProgramEnd::request(); });
         settingsDialog->show();
         break;
     case LaunchMode::Preview:

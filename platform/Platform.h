@@ -13,6 +13,10 @@ public:
     static Platform &instance();
     // False where the program, as built for the system, has no standard output to write to.
     static bool hasStandardOutput();
+    // True when the system says that handle names no window. Asked before the program has an
+    // application object or a window of its own, so that a preview for a window that is not
+    // there builds nothing; false where the system cannot be asked.
+    static bool namesNoWindow(std::uintptr_t handle);
 
     virtual ~Platform() = default;
 

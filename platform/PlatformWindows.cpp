@@ -45,6 +45,11 @@ bool Platform::hasStandardOutput()
     return false;
 }
 
+bool Platform::namesNoWindow(std::uintptr_t handle)
+{
+    return !IsWindow(toWindow(handle));
+}
+
 void PlatformWindows::setSaverRunning(bool running)
 {
     SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, running ? TRUE : FALSE, nullptr, 0);

@@ -62,6 +62,22 @@ bool Platform::hasStandardOutput()
     return true;
 }
 
+// On a connection of its own, as the program has none yet. To Xlib an id that names no window
+// is an error, which its default handler would end the program for; the display that cannot be
+// opened is reported as the application starts.
+bool Platform::namesNoWindow(std::uintptr_t handle)
+{
+    Display *connection = XOpenDisplay(nullptr);
+    if (!connection)
+        return false;
+    const XErrorHandler previous = XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+    XWindowAttributes attributes;
+    const bool missing = XGetWindowAttributes(connection, Window(handle), &attributes) == 0;
+    XSetErrorHandler(previous);
+    XCloseDisplay(connection);
+    return missing;
+}
+
 // Null when Qt runs on another platform plugin (offscreen, Wayland): there is no X server to ask.
 Display *PlatformX11::display()
 {

@@ -15,9 +15,11 @@
 #include "platform/Platform.h"
 #include "render/QvMaterial.h"
 
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
+#include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QPainter>
 #include <QPalette>
@@ -42,6 +44,7 @@ const int kEarth = 3; // roster position: the first featured body, and the Moon'
 const int kPanelDotsPerMeter = 3780; // 96 dpi, the text size of a desktop at 100 %
 const double kPanelOpacity = 0.6;    // the panels let the scene show through them
 const int kHintPerMinimum = 2;       // the size a host should give is twice the least, each way
+bool gDrawingStopped = false;        // see QtSolar::stopDrawing
 
 // Qt's OpenGL window binds framebuffer 0 around every frame with glBindFramebuffer, which an
 // OpenGL 1.x driver without framebuffer objects does not have: on Windows its address is null,
@@ -73,16 +76,20 @@ QtSolar::QtSolar(QWindow *parent)
     , pStars(nullptr)
     , pMoon(nullptr)
     , pTimerFrame(nullptr)
+    , pBlack(nullptr)
     , bSeen(true)
 {
     // Bodies draw their starting orbit angles from rand(); views built within the same
     // millisecond start alike.
     std::srand(unsigned(QTime::currentTime().msec()));
 
-    // The scene needs a depth buffer, which a window's default format may lack.
+    // The scene needs a depth buffer, which a window's default format may lack. Without OpenGL
+    // the window is an ordinary one: a window made for OpenGL needs a pixel format of the driver.
     QSurfaceFormat surface = requestedFormat();
     surface.setDepthBufferSize(24);
     setFormat(surface);
+    if (!hasOpenGL())
+        setSurfaceType(RasterSurface);
 
     pMaterial = new QvMaterial(this);
     pMaterial->select(-1);
@@ -105,15 +112,34 @@ QtSolar::QtSolar(QWindow *parent)
 
     pTimerFrame = new QTimer(this);
     connect(pTimerFrame, &QTimer::timeout, this, &QtSolar::slotTimerFrame);
-    pTimerFrame->start(kFrameIntervalMs);
+    if (hasOpenGL())
+        pTimerFrame->start(kFrameIntervalMs);
 }
 
 QtSolar::~QtSolar()
 {
+    delete pBlack;
     vPlanets.clear();
     delete pMoon;
     delete pStars;
     delete pMaterial;
+}
+
+bool QtSolar::hasOpenGL()
+{
+    // Qt has made the application-wide share context, where there is one, as it started.
+    static const bool made = [] {
+        if (QOpenGLContext *shared = QOpenGLContext::globalShareContext())
+            return shared->isValid();
+        QOpenGLContext probe;
+        return probe.create();
+    }();
+    return made;
+}
+
+void QtSolar::stopDrawing()
+{
+    gDrawingStopped = true;
 }
 
 QSize QtSolar::minimumSizeHint() const
@@ -207,6 +233,8 @@ void QtSolar::loadView()
 // system. A window uncovered or shown again gets an expose event, which asks at once.
 void QtSolar::slotTimerFrame()
 {
+    if (gDrawingStopped)
+        return;
     const bool seen = isExposed() && Platform::instance().isWindowSeen(winId())
         && Platform::instance().isDisplayPowered();
     if (seen != bSeen) {
@@ -216,6 +244,39 @@ void QtSolar::slotTimerFrame()
     }
     if (bSeen)
         update();
+}
+
+// Every way to a frame passes here: an expose (and the resize Qt sends before a window's first
+// one), which makes the OpenGL context and the textures, and an update request, which draws.
+// Once drawing has stopped none may pass: the window may have lost its native window already,
+// and Qt would make a context on nothing and draw with it. A view without OpenGL only ever
+// shows black.
+bool QtSolar::event(QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Expose && type != QEvent::Resize && type != QEvent::UpdateRequest)
+        return QOpenGLWindow::event(event);
+    if (gDrawingStopped)
+        return true;
+    if (hasOpenGL())
+        return QOpenGLWindow::event(event);
+    if (type == QEvent::Expose && isExposed())
+        paintBlack();
+    return true;
+}
+
+void QtSolar::paintBlack()
+{
+    if (!pBlack)
+        pBlack = new QBackingStore(this);
+    const QRect area(QPoint(0, 0), size());
+    pBlack->resize(area.size());
+    pBlack->beginPaint(area);
+    QPainter painter(pBlack->paintDevice());
+    painter.fillRect(area, Qt::black);
+    painter.end();
+    pBlack->endPaint();
+    pBlack->flush(area);
 }
 
 void QtSolar::exposeEvent(QExposeEvent *event)

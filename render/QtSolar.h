@@ -7,6 +7,7 @@
 #include <QSharedPointer>
 #include <QVector>
 
+class QBackingStore;
 class QvMaterial;
 class QvMoonGL;
 class QvPlanetGL;
@@ -31,6 +32,14 @@ class QtSolar : public QOpenGLWindow
 public:
     explicit QtSolar(QWindow *parent = nullptr);
     ~QtSolar() override;
+
+    // Whether views can draw with OpenGL in this process: false where no OpenGL context can be
+    // made (no driver, no usable pixel format). Without it every view shows black.
+    static bool hasOpenGL();
+    // From now on no view of the process draws, makes a context or touches its window: the
+    // program is ending, and a window may already be on its way out while events for it are
+    // still queued. There is no way back.
+    static void stopDrawing();
 
     // The size a host should give the view, and the least it may.
     QSize sizeHint() const;
@@ -81,6 +90,7 @@ protected:
     // Called when the view stops or starts being seen, before the frame that follows.
     virtual void seenChanged(const bool &seen);
 
+    bool event(QEvent *event) override;
     void exposeEvent(QExposeEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void initializeGL() override;
@@ -99,7 +109,11 @@ private slots:
     void slotTimerFrame();
 
 private:
+    // Fills the window with black by the window system's own means, for a view without OpenGL.
+    void paintBlack();
+
     QTimer *pTimerFrame;
+    QBackingStore *pBlack; // the black of a view without OpenGL; null until first shown
     bool bSeen;        // as of the frame timer's last tick
     QSize deviceSize;  // [device pixels], as of the last resize
 };

@@ -230,17 +230,21 @@ void TestPreview::endsWithoutHost_data()
 {
     QTest::addColumn<QString>("handle");
     QTest::addColumn<bool>("destroyedWindow"); // pass the id of a window that existed once
+    QTest::addColumn<QString>("named");        // the handle as the program reads it; empty: the id
 
-    QTest::newRow("zero") << "0" << false;
-    QTest::newRow("not decimal (0x1A)") << "0x1A" << false;
-    QTest::newRow("a window that is gone") << QString() << true;
+    QTest::newRow("zero") << "0" << false << "0";
+    QTest::newRow("not decimal (0x1A)") << "0x1A" << false << "0";
+    QTest::newRow("negative") << "-1" << false << "4294967295";
+    QTest::newRow("a window that is gone") << QString() << true << QString();
 }
 
-// The program must neither crash nor hang on a handle that names no window.
+// The program must neither crash nor hang on a handle that names no window: it looks before it
+// builds anything, and says which handle it was given.
 void TestPreview::endsWithoutHost()
 {
     QFETCH(QString, handle);
     QFETCH(bool, destroyedWindow);
+    QFETCH(QString, named);
 
     XSession session;
     QVERIFY2(session.start(), qPrintable(session.errorString()));
@@ -248,6 +252,7 @@ void TestPreview::endsWithoutHost()
         const quintptr gone = session.makeHost(QRect(QPoint(0, 0), kHost.size()));
         session.display->destroyWindow(gone);
         handle = QString::number(gone);
+        named = handle;
     }
 
     SaverProcess saver(session.server.display());
@@ -256,6 +261,8 @@ void TestPreview::endsWithoutHost()
     QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
     QCOMPARE(saver.exitCode(), 0);
     QVERIFY(QFile::exists(saver.settingsPath()));
+    QCOMPARE(QString::fromLocal8Bit(saver.standardError()),
+             QStringLiteral("Tellorin: no window %1 to draw the preview in\n").arg(named));
 }
 
 QTEST_GUILESS_MAIN(TestPreview)

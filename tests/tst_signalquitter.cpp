@@ -4,9 +4,7 @@
 #include "harness/SaverProcess.h"
 #include "harness/XSession.h"
 
-#include <QSharedPointer>
 #include <QTimer>
-#include <QWidget>
 #include <QtTest>
 
 #include <algorithm>
@@ -54,45 +52,59 @@ class TestSignalQuitter : public QObject
     Q_OBJECT
 
 private slots:
-    void closesWindowsAndEndsLoop_data();
-    void closesWindowsAndEndsLoop();
+    void announcesSignal_data();
+    void announcesSignal();
     void endsAtOnceWhileTheLoopIsHeld();
     void endsProgramCleanly_data();
     void endsProgramCleanly();
 };
 
-void TestSignalQuitter::closesWindowsAndEndsLoop_data()
+void TestSignalQuitter::announcesSignal_data()
 {
     QTest::addColumn<int>("signal");
-    QTest::addColumn<int>("windows");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("beforeListening"); // the signals come before the event loop is watched
 
-    QTest::newRow("SIGTERM, two windows") << int(SIGTERM) << 2;
-    QTest::newRow("SIGINT, one window") << int(SIGINT) << 1;
-    QTest::newRow("SIGTERM, no window") << int(SIGTERM) << 0;
+    QTest::newRow("SIGTERM") << int(SIGTERM) << 1 << false;
+    QTest::newRow("SIGINT") << int(SIGINT) << 1 << false;
+    QTest::newRow("a burst of SIGTERM") << int(SIGTERM) << 5 << false;
+    QTest::newRow("SIGTERM as the program starts") << int(SIGTERM) << 1 << true;
+    QTest::newRow("SIGINT twice as the program starts") << int(SIGINT) << 2 << true;
 }
 
-// A real signal to this process while its event loop runs: the loop ends with 0, every window
-// has been closed, and once the quitter is gone the signal has its default action again.
-void TestSignalQuitter::closesWindowsAndEndsLoop()
+// Real signals to this process: the event loop hears of them once, those that came before it
+// listened included, and once the quitter is gone the signal has its default action again.
+void TestSignalQuitter::announcesSignal()
 {
     QFETCH(int, signal);
-    QFETCH(int, windows);
+    QFETCH(int, count);
+    QFETCH(bool, beforeListening);
 
-    QList<QSharedPointer<QWidget>> shown;
+    const auto raise = [signal, count] {
+        for (int i = 0; i < count; ++i)
+            std::raise(signal);
+    };
+    int announced = 0;
     {
-        const SignalQuitter quitter;
+        SignalQuitter quitter;
         QVERIFY(signalAction(signal) != SIG_DFL);
-        for (int i = 0; i < windows; ++i) {
-            shown.append(QSharedPointer<QWidget>::create());
-            shown.last()->show();
-            QVERIFY(QTest::qWaitForWindowExposed(shown.last().get()));
+        QVERIFY(!quitter.hasSignalled());
+        if (beforeListening) {
+            raise();
+            QVERIFY(quitter.hasSignalled());
         }
-        QTimer::singleShot(0, [signal] { std::raise(signal); });
+        quitter.listen();
+        connect(&quitter, &SignalQuitter::signalled, [&announced] {
+            ++announced;
+            QTimer::singleShot(100, [] { QCoreApplication::exit(0); });
+        });
+        if (!beforeListening)
+            QTimer::singleShot(0, raise);
         QTimer::singleShot(kLoopTimeoutMs, &quitter, [] { QCoreApplication::exit(1); });
         QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!quitter.hasSignalled());
     }
-    for (const QSharedPointer<QWidget> &window : shown)
-        QVERIFY(!window->isVisible());
+    QCOMPARE(announced, 1);
     QVERIFY(signalAction(signal) == SIG_DFL);
 }
 

@@ -278,6 +278,14 @@ quintptr XDisplay::createHostWindow(int width, int height, int x, int y)
     return quintptr(window);
 }
 
+// The server's screens are TrueColor at depth 24: a pixel value is the colour's RGB.
+void XDisplay::fillWindow(quintptr id, QRgb colour)
+{
+    XSetWindowBackground(connection, Window(id), colour & 0xffffffu);
+    XClearWindow(connection, Window(id));
+    XSync(connection, False);
+}
+
 void XDisplay::mapWindow(quintptr id)
 {
     XMapWindow(connection, Window(id));

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QList>
 #include <QRect>
+#include <QRgb>
 #include <QSize>
 #include <QString>
 #include <QtGlobal>
@@ -87,6 +88,8 @@ public:
 
     // A plain top-level window of this client, mapped at (x, y), for a preview to live in.
     quintptr createHostWindow(int width, int height, int x = 0, int y = 0);
+    // Paints window all in colour, now and whenever it is exposed (its background).
+    void fillWindow(quintptr id, QRgb colour);
     void mapWindow(quintptr id);
     // A new size for a window, its top-left corner where it is, as a daemon resizes its own.
     void resizeWindow(quintptr id, const QSize &size);

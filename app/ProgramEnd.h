@@ -1,0 +1,23 @@
+#ifndef PROGRAMEND_H
+#define PROGRAMEND_H
+
+// The one way the program ends, whoever asks: a key, a click or a move on the saver, a close
+// request from the window system, a termination signal, the preview's host gone or hidden, the
+// settings dialog closed. From the first request on no view draws, the system's own saver is
+// handed back and the event loop is left; the windows stay as they are until main destroys
+// them after the loop, in order, each view writing the settings as it goes. A window closed
+// or destroyed while the loop still ran could be reached by events already queued for it (an
+// expose would make an OpenGL context on a window that no longer exists).
+class ProgramEnd
+{
+public:
+    // Asks for the end with the program's exit code; later requests change nothing.
+    static void request(int code = 0);
+    // True once the end has been asked for: nothing new is to be started.
+    static bool isRequested();
+
+private:
+    ProgramEnd() = delete;
+};
+
+#endif

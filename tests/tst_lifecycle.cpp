@@ -1,0 +1,260 @@
+#include "harness/BusyLoops.h"
+#include "harness/SaverProcess.h"
+#include "harness/XSession.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QtTest>
+
+#include <csignal>
+
+#include <X11/keysym.h>
+
+namespace {
+const int kWindowTimeoutMs = 60000; // llvmpipe contexts starting on a loaded two-core machine
+// Only catches a program that hangs: beside the busy loops an end that waits for the textures
+// being read may take seconds.
+const int kExitTimeoutMs = 30000;
+const int kRepeatMs = 500; // input sent before any window shows is missed: it is sent again
+const QRect kHost(40, 30, 320, 200);
+const QSize kResizable(1280, 720);
+const QSize kResized(1024, 768);
+const char kNoOpenGL[] = "Tellorin: OpenGL could not be started";
+// A host destroyed before the program first looked for it is a handle that names no window.
+const char kNoHost[] = "Tellorin: no window ";
+
+// What ends the program, and what the test does to it first.
+enum Event {
+    Key,           // a key, again and again until the program ends
+    Click,         // a mouse button, likewise
+    Escape,        // the Escape key, likewise (the settings dialog)
+    Terminate,     // SIGTERM, once
+    Interrupt,     // SIGINT, once
+    HostGone,      // the preview's host window destroyed, once
+    ScreenResized, // the screen's resolution changed, then keys as for Key
+};
+
+// stderr without the lines that come from the test machine rather than from the program (Qt's
+// note on a missing runtime folder, the driver's own lines where it was taken away).
+QStringList programLines(const QByteArray &errors)
+{
+    QStringList lines;
+    for (const QString &line : QString::fromLocal8Bit(errors).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (!line.startsWith(QLatin1String("QStandardPaths:")) && !line.startsWith(QLatin1String("libGL error:")))
+            lines << line;
+    }
+    return lines;
+}
+
+// The program's own top-level windows or, for a preview, its window inside host.
+bool showsWindow(const XDisplay &display, qint64 pid, quintptr host)
+{
+    if (host)
+        return display.viewableChildOf(host).id != 0;
+    return !display.viewableWindowsOf(pid).isEmpty();
+}
+
+// Every pixel of area on the screen is black.
+bool isBlack(const XDisplay &display, const QRect &area)
+{
+    const QImage screen = display.grabRoot();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if ((screen.pixel(x, y) & 0xffffffu) != 0)
+                return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+// Users meet a saver as it starts and as it ends: every way it can be ended, arriving at any
+// moment from its start to its end, ends it cleanly (status 0, the settings written, nothing
+// said on stderr) beside a machine busy with other work. Where it cannot start its OpenGL it
+// still hides the desktop and ends as ever; where it cannot reach a display it says so in one
+// line and ends with 1.
+class TestLifecycle : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void endsCleanlyAtAnyMoment_data();
+    void endsCleanlyAtAnyMoment();
+    void withoutOpenGL_data();
+    void withoutOpenGL();
+    void withoutDisplay_data();
+    void withoutDisplay();
+};
+
+void TestLifecycle::endsCleanlyAtAnyMoment_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // "<host>" stands for a host window's id
+    QTest::addColumn<int>("event");
+    QTest::addColumn<QList<int>>("moments"); // [ms] after the start
+
+    const QStringList saver{"/s"};
+    const QStringList dialog{"/c"};
+    const QStringList preview{"/p", "<host>"};
+    const QStringList hack{"--window-id", "<host>"};
+    QTest::newRow("/s, a key") << saver << int(Key) << QList<int>{300, 600, 900, 1200, 1500, 1800, 2200, 3000};
+    QTest::newRow("/s, a click") << saver << int(Click) << QList<int>{700, 1000, 1300, 1600, 2000};
+    QTest::newRow("/s, SIGTERM") << saver << int(Terminate) << QList<int>{200, 400, 700, 1000, 1500, 2500};
+    QTest::newRow("/s, SIGINT") << saver << int(Interrupt) << QList<int>{300, 1200};
+    QTest::newRow("/s, the screen resized") << saver << int(ScreenResized) << QList<int>{500, 1000, 1500, 2500};
+    QTest::newRow("settings dialog, Escape") << dialog << int(Escape) << QList<int>{600, 1000, 1500, 2500};
+    QTest::newRow("settings dialog, SIGTERM") << dialog << int(Terminate) << QList<int>{200, 800, 1500};
+    QTest::newRow("/p, the host gone") << preview << int(HostGone) << QList<int>{200, 600, 1000, 1500, 2500};
+    QTest::newRow("--window-id, SIGTERM") << hack << int(Terminate) << QList<int>{200, 700, 1500};
+}
+
+void TestLifecycle::endsCleanlyAtAnyMoment()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, event);
+    QFETCH(QList<int>, moments);
+
+    const BusyLoops busy(2);
+    for (int moment : moments) {
+        const QByteArray where = QByteArray::number(moment) + " ms after the start";
+        XSession session;
+        const bool started = event == ScreenResized ? session.startResizable(kResizable) : session.start();
+        QVERIFY2(started, qPrintable(session.errorString()));
+        QStringList run = arguments;
+        const quintptr host = run.contains(QStringLiteral("<host>")) ? session.makeHost(kHost) : 0;
+        run.replaceInStrings(QStringLiteral("<host>"), QString::number(host));
+
+        SaverProcess program(session.server.display());
+        QVERIFY2(program.start(run), qPrintable(program.errorString()));
+        QElapsedTimer clock;
+        clock.start();
+        QTest::qWait(moment);
+        switch (event) {
+        case Terminate:
+        case Interrupt:
+            QCOMPARE(kill(pid_t(program.pid()), event == Terminate ? SIGTERM : SIGINT), 0);
+            break;
+        case HostGone:
+            session.display->destroyWindow(host);
+            break;
+        case ScreenResized:
+            QVERIFY(session.server.resizeScreen(kResized));
+            break;
+        default:
+            break;
+        }
+        while (program.isRunning() && clock.elapsed() < kExitTimeoutMs) {
+            if (event == Key || event == ScreenResized)
+                session.display->pressKey(XK_a);
+            else if (event == Escape)
+                session.display->pressKey(XK_Escape);
+            else if (event == Click)
+                session.display->click(1);
+            program.waitForExit(kRepeatMs);
+        }
+        QVERIFY2(program.waitForExit(0), where.constData());
+        QVERIFY2(program.exitStatus() == QProcess::NormalExit, where + ": " + program.standardError());
+        QVERIFY2(program.exitCode() == 0, where + ": " + program.standardError());
+        QVERIFY2(QFile::exists(program.settingsPath()), where.constData());
+        QStringList said = programLines(program.standardError());
+        if (event == HostGone && said.size() == 1 && said.first().startsWith(QLatin1String(kNoHost)))
+            said.clear();
+        QVERIFY2(said.isEmpty(), qPrintable(where + ": " + said.join(QLatin1Char('|'))));
+    }
+}
+
+void TestLifecycle::withoutOpenGL_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // "<host>" stands for a host window's id
+    QTest::addColumn<int>("event");
+
+    QTest::newRow("/s") << QStringList{"/s"} << int(Key);
+    QTest::newRow("/p") << QStringList{"/p", "<host>"} << int(HostGone);
+    QTest::newRow("--window-id") << QStringList{"--window-id", "<host>"} << int(Terminate);
+    QTest::newRow("settings dialog") << QStringList{} << int(Escape);
+}
+
+// Mesa's drivers taken away, as on a machine without them: the windows show black where the
+// scene would be (the whole screen for the saver, the host's area for a preview), the program
+// says once why, and it ends as it always does.
+void TestLifecycle::withoutOpenGL()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, event);
+
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.errorString()));
+    const XDisplay &display = *session.display;
+    const bool inHost = arguments.contains(QStringLiteral("<host>"));
+    const QRect scene = inHost ? kHost : QRect(QPoint(0, 0), display.rootSize());
+    // The desktop the saver hides, or the preview's host: white, where the program shows black.
+    const quintptr host = session.makeHost(scene);
+    session.display->fillWindow(host, qRgb(255, 255, 255));
+    QVERIFY(!isBlack(display, scene));
+    arguments.replaceInStrings(QStringLiteral("<host>"), QString::number(host));
+
+    SaverProcess program(session.server.display());
+    program.setEnvironmentValue(QStringLiteral("LIBGL_DRIVERS_PATH"), QStringLiteral("/nonexistent"));
+    QVERIFY2(program.start(arguments), qPrintable(program.errorString()));
+    QTRY_VERIFY2_WITH_TIMEOUT(showsWindow(display, program.pid(), inHost ? host : 0),
+                              program.standardError().constData(), kWindowTimeoutMs);
+    if (!arguments.isEmpty())
+        QTRY_VERIFY_WITH_TIMEOUT(isBlack(display, scene), kWindowTimeoutMs);
+    QVERIFY(program.isRunning());
+
+    switch (event) {
+    case Key:
+        QVERIFY(session.display->pressKey(XK_a));
+        break;
+    case Escape:
+        QVERIFY(session.display->pressKey(XK_Escape));
+        break;
+    case HostGone:
+        session.display->destroyWindow(host);
+        break;
+    default:
+        QCOMPARE(kill(pid_t(program.pid()), SIGTERM), 0);
+        break;
+    }
+    QVERIFY(program.waitForExit(kExitTimeoutMs));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(QFile::exists(program.settingsPath()));
+    const QStringList said = programLines(program.standardError());
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.first().startsWith(QLatin1String(kNoOpenGL)), qPrintable(said.first()));
+}
+
+void TestLifecycle::withoutDisplay_data()
+{
+    QTest::addColumn<QString>("display"); // empty: DISPLAY unset
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("said");
+
+    const QString unset = QStringLiteral("Tellorin: cannot open display: DISPLAY is not set");
+    const QString absent = QStringLiteral("Tellorin: cannot open display \":4095\"");
+    QTest::newRow("unset, /s") << QString() << QStringList{"/s"} << unset;
+    QTest::newRow("unset, settings dialog") << QString() << QStringList{} << unset;
+    QTest::newRow("unset, /p") << QString() << QStringList{"/p", "1234"} << unset;
+    QTest::newRow("unset, --root") << QString() << QStringList{"--root", "--window-id", "0x400001"} << unset;
+    QTest::newRow("no server, /s") << QStringLiteral(":4095") << QStringList{"/s"} << absent;
+    QTest::newRow("no server, /c") << QStringLiteral(":4095") << QStringList{"/c"} << absent;
+    QTest::newRow("no server, /p") << QStringLiteral(":4095") << QStringList{"/p", "1234"} << absent;
+}
+
+// One line, status 1: no abort, no core dump, no advice to reinstall.
+void TestLifecycle::withoutDisplay()
+{
+    QFETCH(QString, display);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, said);
+
+    SaverProcess program(display);
+    QVERIFY2(program.start(arguments), qPrintable(program.errorString()));
+    QVERIFY(program.waitForExit(kExitTimeoutMs));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    QCOMPARE(programLines(program.standardError()), QStringList{said});
+}
+
+QTEST_GUILESS_MAIN(TestLifecycle)
+#include "tst_lifecycle.moc"
