@@ -298,18 +298,33 @@ bool XScreenSaverList::addDefaultList(QByteArrayList &lines)
     return true;
 }
 
-// The file as it was goes beside it first: a change is only made once it is kept.
+// The file as it was goes beside it before the change, and only once the file is known to be
+// writable: a refusal leaves nothing behind.
 bool XScreenSaverList::write(bool existed, const QByteArray &before, const QByteArray &after)
 {
-    return (!existed || save(backupPath(), before)) && save(file, after);
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return cannotWrite(out);
+    if (existed && !keepCopy(before))
+        return false;
+    if (out.write(after) != after.size() || !out.commit())
+        return cannotWrite(out);
+    return true;
 }
 
-bool XScreenSaverList::save(const QString &path, const QByteArray &contents)
+// The copy is as private as the file.
+bool XScreenSaverList::keepCopy(const QByteArray &before)
 {
-    QSaveFile out(path);
-    if (out.open(QIODevice::WriteOnly) && out.write(contents) == contents.size() && out.commit())
+    QSaveFile copy(backupPath());
+    if (copy.open(QIODevice::WriteOnly) && copy.setPermissions(QFile::permissions(file))
+        && copy.write(before) == before.size() && copy.commit())
         return true;
-    return fail(QStringLiteral("cannot write %1: %2.").arg(path, out.errorString()));
+    return cannotWrite(copy);
+}
+
+bool XScreenSaverList::cannotWrite(const QSaveFile &out)
+{
+    return fail(QStringLiteral("cannot write %1: %2.").arg(out.fileName(), out.errorString()));
 }
 
 bool XScreenSaverList::fail(const QString &why)

@@ -5,6 +5,8 @@
 #include <QByteArrayList>
 #include <QString>
 
+class QSaveFile;
+
 // Tellorin's entry in the current user's list of XScreenSaver hacks: the programs: resource of
 // ~/.xscreensaver, where XScreenSaver's daemon and settings program read it. add() puts the entry
 // first in the list and remove() takes it out again; nothing else of the file changes but the
@@ -38,7 +40,8 @@ private:
     bool readFile(QByteArray &contents);
     bool addDefaultList(QByteArrayList &lines);
     bool write(bool existed, const QByteArray &before, const QByteArray &after);
-    bool save(const QString &path, const QByteArray &contents);
+    bool keepCopy(const QByteArray &before);
+    bool cannotWrite(const QSaveFile &out);
     bool fail(const QString &why);
 
     QString file;
