@@ -13,8 +13,8 @@ namespace {
 // The line the README gives for a hand-made entry: a GL hack named "Tellorin", run from PATH.
 const char kEntry[] = "GL: \"Tellorin\" Tellorin --root \\n\\\n";
 const char kProgram[] = "Tellorin";
-// Where Debian's XScreenSaver keeps its defaults (the path its daemon names); the link to the
-// list with or without the GL hacks, whichever packages are installed.
+// Where Debian's XScreenSaver keeps its defaults, the path its daemon names: a link to the list
+// with the GL hacks or to the one without them, as the packages installed choose.
 const QString kDefaults = QStringLiteral("/etc/X11/app-defaults/XScreenSaver");
 const QString kDaemon = QStringLiteral("xscreensaver");
 const char kNewFileHeader[] =
@@ -154,7 +154,9 @@ void moveSelection(QByteArrayList &lines, int from, int by, QString &report)
         return;
     const QByteArray moved = QByteArray::number(selected + by);
     lines[setting.line].replace(setting.start, setting.end - setting.start, moved);
-    report += QStringLiteral(" selected: went from %1 to %2, the same hack as before.").arg(selected).arg(moved.constData());
+    report += QStringLiteral(" selected: went from %1 to %2, the same hack as before.")
+                  .arg(selected)
+                  .arg(moved.constData());
 }
 
 // Puts the entry first in the list: its line, right below programs:. The line number it went to,
@@ -176,7 +178,8 @@ QString selectEntry(QByteArrayList &lines, int line)
     const QByteArray index = QByteArray::number(entriesBefore(lines, programs(lines), line));
     setValue(lines, QStringLiteral("mode"), "one");
     setValue(lines, QStringLiteral("selected"), index);
-    return QStringLiteral(" Tellorin is the one hack XScreenSaver runs (mode: one, selected: %1).").arg(index.constData());
+    return QStringLiteral(" Tellorin is the one hack XScreenSaver runs (mode: one, selected: %1).")
+        .arg(index.constData());
 }
 
 } // namespace
@@ -186,14 +189,14 @@ XScreenSaverList::XScreenSaverList(const QString &home)
 {
 }
 
-QString XScreenSaverList::path() const { return file; }
 QString XScreenSaverList::backupPath() const { return file + QStringLiteral(".tellorin.bak"); }
 QString XScreenSaverList::report() const { return message; }
 
 bool XScreenSaverList::add(bool select)
 {
     if (!QFileInfo::exists(kDefaults) && QStandardPaths::findExecutable(kDaemon).isEmpty())
-        return fail(QStringLiteral("XScreenSaver is not installed: there is no %1 and no %2 on PATH.").arg(kDefaults, kDaemon));
+        return fail(QStringLiteral("XScreenSaver is not installed: there is no %1 and no %2 on PATH.")
+                        .arg(kDefaults, kDaemon));
     const bool existed = QFileInfo::exists(file);
     QByteArray before;
     if (existed && !readFile(before))
@@ -208,8 +211,9 @@ bool XScreenSaverList::add(bool select)
     int line = tellorinLine(lines, programs(lines));
     const bool entryAdded = line < 0;
     if (entryAdded && (line = insertEntry(lines, changes)) < 0)
-        return fail(QStringLiteral("the programs: list in %1 is on one line; add this line below programs: by hand, "
-                                   "and end the line before it in \\: %2").arg(file, QString::fromLatin1(kEntry).trimmed()));
+        return fail(QStringLiteral("the programs: list in %1 is on one line; add this line below programs: by "
+                                   "hand, and end the line before it in \\: %2")
+                        .arg(file, QString::fromLatin1(kEntry).trimmed()));
     if (select)
         changes += selectEntry(lines, line);
     const QByteArray after = lines.join();
@@ -220,14 +224,25 @@ bool XScreenSaverList::add(bool select)
     }
     if (!write(existed, before, after))
         return false;
-    message = !existed ? QStringLiteral("Made %1 with XScreenSaver's list of hacks from %2, Tellorin first; every other setting keeps its default.").arg(file, kDefaults)
-        : listAdded    ? QStringLiteral("Added XScreenSaver's list of hacks from %1, Tellorin first, to %2; the file as it was is in %3.").arg(kDefaults, file, backupPath())
-        : entryAdded   ? QStringLiteral("Added Tellorin first to the programs: list in %1; the file as it was is in %2.").arg(file, backupPath())
-                       : QStringLiteral("Tellorin was in the programs: list in %1 already; the file as it was is in %2.").arg(file, backupPath());
+    message = additionReport(existed, listAdded, entryAdded);
     message += changes;
     if (!select)
         message += QStringLiteral(" Pick \"Tellorin\" in xscreensaver-settings to see it.");
     return true;
+}
+
+QString XScreenSaverList::additionReport(bool existed, bool listAdded, bool entryAdded) const
+{
+    if (!existed)
+        return QStringLiteral("Made %1 with XScreenSaver's list of hacks from %2, Tellorin first; every other "
+                              "setting keeps its default.").arg(file, kDefaults);
+    const QString kept = QStringLiteral("; the file as it was is in %1.").arg(backupPath());
+    if (listAdded)
+        return QStringLiteral("Added XScreenSaver's list of hacks from %1, Tellorin first, to %2").arg(kDefaults, file)
+               + kept;
+    if (entryAdded)
+        return QStringLiteral("Added Tellorin first to the programs: list in %1").arg(file) + kept;
+    return QStringLiteral("Tellorin was in the programs: list in %1 already").arg(file) + kept;
 }
 
 bool XScreenSaverList::remove()
@@ -261,7 +276,9 @@ bool XScreenSaverList::remove()
     }
     if (!write(true, before, after))
         return false;
-    message = QStringLiteral("Removed Tellorin from the programs: list in %1; the file as it was is in %2.").arg(file, backupPath()) + changes;
+    message = QStringLiteral("Removed Tellorin from the programs: list in %1; the file as it was is in %2.")
+                  .arg(file, backupPath())
+              + changes;
     return true;
 }
 
@@ -281,7 +298,8 @@ bool XScreenSaverList::addDefaultList(QByteArrayList &lines)
 {
     QFile defaults(kDefaults);
     if (!defaults.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("cannot read XScreenSaver's defaults in %1: %2.").arg(kDefaults, defaults.errorString()));
+        return fail(QStringLiteral("cannot read XScreenSaver's defaults in %1: %2.")
+                        .arg(kDefaults, defaults.errorString()));
     QByteArrayList list = split(defaults.readAll());
     const Resource resource = programs(list);
     if (resource.first < 0)

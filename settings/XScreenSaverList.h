@@ -33,10 +33,9 @@ public:
     // What add() or remove() did, or why it failed, for the user.
     QString report() const;
 
-    QString path() const;       // ~/.xscreensaver
-    QString backupPath() const; // where the file as it was before a change is kept
-
 private:
+    QString backupPath() const; // where the file as it was before a change is kept
+    QString additionReport(bool existed, bool listAdded, bool entryAdded) const;
     bool readFile(QByteArray &contents);
     bool addDefaultList(QByteArrayList &lines);
     bool write(bool existed, const QByteArray &before, const QByteArray &after);

@@ -69,7 +69,8 @@ QFile::Permissions modeOf(const QString &path)
 bool writeFile(const QString &path, const QByteArray &contents, QFile::Permissions permissions)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size() && file.setPermissions(permissions);
+    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size()
+           && file.setPermissions(permissions);
 }
 
 // The lines of the resource that starts on the line beginning with name, the one with the name
@@ -229,8 +230,8 @@ void TestXScreenSaverList::changesExistingFile_data()
     QTest::newRow("--select") << settingsFile("random", 2, kHacks) << kSelect << settingsFile("one", 0, listed)
                               << settingsFile("one", 0, kHacks);
     // As xscreensaver-settings writes Tellorin's line once the user has left it out of the rotation.
-    const QByteArrayList leftOut = QByteArrayList{kHacks.at(0), "- GL: \t\t\t\t\"Tellorin\" Tellorin --root\t\t\t    \\n\\\n"}
-                                   + kHacks.mid(1);
+    const QByteArray leftOutEntry = "- GL: \t\t\t\t\"Tellorin\" Tellorin --root\t\t\t    \\n\\\n";
+    const QByteArrayList leftOut = QByteArrayList{kHacks.at(0), leftOutEntry} + kHacks.mid(1);
     QTest::newRow("listed already, left out of the rotation")
         << settingsFile("one", 2, leftOut) << kAdd << settingsFile("one", 2, leftOut) << settingsFile("one", 1, kHacks);
     // A file without a list leaves the defaults' list in force: it gets that one, with Tellorin.
@@ -300,6 +301,9 @@ void TestXScreenSaverList::refuses_data()
     QTest::newRow("read-only home, add") << kAdd << unlisted << writable << false << "cannot write";
     QTest::newRow("read-only home without the file") << kAdd << QByteArray() << writable << false << "cannot write";
     QTest::newRow("read-only home, remove") << kRemove << listed << writable << false << "cannot write";
+    // A list on the line of its name cannot go on in a line of ours.
+    QTest::newRow("list on one line") << kAdd << QByteArray("programs:\tmaze --root\n") << writable << true
+                                      << "on one line";
 }
 
 // A file the user may not read or replace, or a home where nothing can be written: the reason on
@@ -342,8 +346,8 @@ void TestXScreenSaverList::refusesWithoutXScreenSaver()
     SaverProcess program{QString()};
     program.setEnvironmentValue(QStringLiteral("HOME"), home.folder.path());
     program.setEnvironmentValue(QStringLiteral("PATH"), emptyPath.path());
-    program.setLauncher(QStringLiteral("/usr/bin/unshare"),
-                        {"--mount", "/bin/sh", "-c", "/usr/bin/mount -t tmpfs none /etc/X11/app-defaults && exec \"$@\"", "sh"});
+    const QString hideDefaults = QStringLiteral("/usr/bin/mount -t tmpfs none /etc/X11/app-defaults && exec \"$@\"");
+    program.setLauncher(QStringLiteral("/usr/bin/unshare"), {"--mount", "/bin/sh", "-c", hideDefaults, "sh"});
     QVERIFY2(program.start(kAdd), qPrintable(program.errorString()));
     QVERIFY(program.waitForExit(kExitTimeoutMs));
     const QString errors = QString::fromLocal8Bit(program.standardError());
