@@ -18,6 +18,8 @@ LaunchMode LaunchMode::fromArguments(const QStringList &arguments, const QString
         return LaunchMode(Help);
     if (arguments.at(1) == QLatin1String("--version"))
         return LaunchMode(Version);
+    if (arguments.at(1).startsWith(QLatin1String("--xscreensaver-")))
+        return forXScreenSaverList(arguments);
     const QString first = arguments.at(1).toLower();
     if (first.compare(QLatin1String("/s"), Qt::CaseInsensitive) == 0)
         return LaunchMode(Saver);
@@ -29,6 +31,18 @@ LaunchMode LaunchMode::fromArguments(const QStringList &arguments, const QString
     if (arguments.size() < 3)
         return LaunchMode(Usage);
     return LaunchMode(Preview, readDecimal(arguments.at(2)));
+}
+
+LaunchMode LaunchMode::forXScreenSaverList(const QStringList &arguments)
+{
+    const QString &change = arguments.at(1);
+    if (arguments.size() == 2 && change == QLatin1String("--xscreensaver-add"))
+        return LaunchMode(XScreenSaverAdd);
+    if (arguments.size() == 3 && change == QLatin1String("--xscreensaver-add") && arguments.at(2) == QLatin1String("--select"))
+        return LaunchMode(XScreenSaverSelect);
+    if (arguments.size() == 2 && change == QLatin1String("--xscreensaver-remove"))
+        return LaunchMode(XScreenSaverRemove);
+    return LaunchMode(Usage);
 }
 
 // The handle follows a window-id switch wherever it stands ("--root --window-id 0x400C9C"

@@ -15,10 +15,13 @@ class QRegularExpression;
 // (its settings program, which keeps the hack's own --root in front), and in both cases names
 // the window in $XSCREENSAVER_WINDOW. These switches take the preview path as well; the daemons
 // resize their windows as the screen changes, and a preview started so follows its host's size.
+// "--xscreensaver-add" adds the program to the user's list of XScreenSaver hacks, followed by
+// "--select" also as the one hack the daemon runs, and "--xscreensaver-remove" takes it out again;
+// anything more after them is refused.
 class LaunchMode
 {
 public:
-    enum Kind { Settings, Saver, Preview, Usage, Help, Version };
+    enum Kind { Settings, Saver, Preview, Usage, Help, Version, XScreenSaverAdd, XScreenSaverSelect, XScreenSaverRemove };
 
     // arguments as QCoreApplication::arguments() gives them: element 0 is the program.
     // hackWindow: the value of $XSCREENSAVER_WINDOW, empty when it is not set.
@@ -31,6 +34,7 @@ public:
 private:
     LaunchMode(Kind kind, quintptr host = 0, bool followHost = false);
 
+    static LaunchMode forXScreenSaverList(const QStringList &arguments);
     static LaunchMode forHack(const QStringList &arguments, const QString &hackWindow);
     static bool isHackSwitch(const QString &argument);
     static const QRegularExpression &windowIdSwitch();

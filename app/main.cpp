@@ -9,6 +9,7 @@
 #include "render/QvTextureStore.h"
 #include "settings/QtDialogSettings.h"
 #include "settings/SettingsStore.h"
+#include "settings/XScreenSaverList.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,6 +51,13 @@ QString helpText()
                "  --root              as XScreenSaver's daemon starts it: in the window named by\n"
                "                      $XSCREENSAVER_WINDOW\n"
                "  --window-id <id>    a live preview inside that window (0x and hex, or decimal)\n"
+               "  --xscreensaver-add [--select]\n"
+               "                      adds Tellorin first to XScreenSaver's list of hacks in\n"
+               "                      ~/.xscreensaver, made from XScreenSaver's defaults if there\n"
+               "                      is none, the old file kept as ~/.xscreensaver.tellorin.bak;\n"
+               "                      --select also makes it the one hack XScreenSaver runs\n"
+               "  --xscreensaver-remove\n"
+               "                      takes Tellorin out of that list again\n"
                "  no argument         the settings dialog\n"
                "  --help, -h, /?      this text\n"
                "  --version           the version\n"
@@ -92,6 +100,18 @@ int refuseHost(int argc, char *argv[], const LaunchMode &mode)
     return 0;
 }
 
+// The user's file and XScreenSaver's defaults are all there is to it: no display either. What was
+// done goes to standard output; why it could not be, to standard error.
+int changeXScreenSaverList(int argc, char *argv[], LaunchMode::Kind kind)
+{
+    QCoreApplication application(argc, argv);
+    XScreenSaverList list(QDir::homePath());
+    const bool done = kind == LaunchMode::XScreenSaverRemove ? list.remove()
+                                                             : list.add(kind == LaunchMode::XScreenSaverSelect);
+    std::fprintf(done ? stdout : stderr, "%s\n", qPrintable(list.report()));
+    return done ? 0 : 1;
+}
+
 // A preview, a saver daemon's hack among them, ends because its host went or it was told to: all
 // that is left to do is write the settings. Freeing the OpenGL objects is worse than useless
 // there. A daemon destroys its window as it stops the hack, and the preview's windows go with it;
@@ -121,6 +141,10 @@ int main(int argc, char *argv[])
     case LaunchMode::Help:
     case LaunchMode::Version:
         return inform(argc, argv, mode.getKind());
+    case LaunchMode::XScreenSaverAdd:
+    case LaunchMode::XScreenSaverSelect:
+    case LaunchMode::XScreenSaverRemove:
+        return changeXScreenSaverList(argc, argv, mode.getKind());
     default:
         break;
     }

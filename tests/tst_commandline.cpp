@@ -58,7 +58,8 @@ void TestCommandLine::answersWithoutADisplay()
         QVERIFY2(text.startsWith(QString::fromLatin1(kUsage)), qPrintable(text));
         // One line per way of starting the program.
         const QStringList lines = text.split(QLatin1Char('\n'));
-        for (const char *mode : {"/s ", "/c ", "/p <handle> ", "--root ", "--window-id <id> ", "no argument "}) {
+        for (const char *mode : {"/s ", "/c ", "/p <handle> ", "--root ", "--window-id <id> ", "--xscreensaver-add ",
+                                 "--xscreensaver-remove", "no argument "}) {
             QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
                                  [mode](const QString &line) { return line.trimmed().startsWith(QLatin1String(mode)); }),
                      mode);

@@ -51,6 +51,12 @@ void TestLaunchMode::choosesMode_data()
     QTest::newRow("--verbose is an unknown switch") << QStringList{"--verbose"} << unset << int(LaunchMode::Usage) << none;
     QTest::newRow("/s --help runs the saver") << QStringList{"/s", "--help"} << unset << int(LaunchMode::Saver) << none;
     QTest::newRow("/p without a handle") << QStringList{"/p"} << unset << int(LaunchMode::Usage) << none;
+    QTest::newRow("--xscreensaver-add") << QStringList{"--xscreensaver-add"} << unset << int(LaunchMode::XScreenSaverAdd) << none;
+    QTest::newRow("--xscreensaver-add --select") << QStringList{"--xscreensaver-add", "--select"} << unset << int(LaunchMode::XScreenSaverSelect) << none;
+    QTest::newRow("--xscreensaver-remove") << QStringList{"--xscreensaver-remove"} << unset << int(LaunchMode::XScreenSaverRemove) << none;
+    QTest::newRow("--xscreensaver-add with another switch") << QStringList{"--xscreensaver-add", "--root"} << unset << int(LaunchMode::Usage) << none;
+    QTest::newRow("--xscreensaver-remove --select") << QStringList{"--xscreensaver-remove", "--select"} << unset << int(LaunchMode::Usage) << none;
+    QTest::newRow("--xscreensaver-other is an unknown switch") << QStringList{"--xscreensaver-other", "12"} << unset << int(LaunchMode::Usage) << none;
     QTest::newRow("/p without a handle ignores XSCREENSAVER_WINDOW") << QStringList{"/p"} << "0x600008" << int(LaunchMode::Usage) << none;
 
     // As XScreenSaver's daemon starts a hack.

@@ -2,6 +2,7 @@
 #include "harness/BusyLoops.h"
 #include "harness/HackProcess.h"
 #include "harness/SaverProcess.h"
+#include "harness/XScreenSaverDaemon.h"
 #include "harness/XSession.h"
 
 #include <QDir>
@@ -17,7 +18,6 @@
 
 namespace {
 const int kWindowTimeoutMs = 60000; // an llvmpipe context starting on a loaded two-core machine
-const int kDaemonTimeoutMs = 30000;
 // The watchdog looks once a second and the daemon signals at once, so either ends the program
 // within about a second and a half; the margin only catches one that hangs.
 const int kExitTimeoutMs = 10000;
@@ -34,24 +34,6 @@ const QString kProgramName = QStringLiteral("Tellorin");
 QString hexId(quintptr id)
 {
     return QStringLiteral("0x") + QString::number(id, 16).toUpper();
-}
-
-QProcessEnvironment environmentFor(const QString &display)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display);
-    return environment;
-}
-
-// Runs an X client on display to its end; its exit code, or -1 if it did not end in time.
-int runClient(const QString &display, const QString &program, const QStringList &arguments)
-{
-    QProcess client;
-    client.setProcessEnvironment(environmentFor(display));
-    client.start(program, arguments);
-    if (!client.waitForFinished(kDaemonTimeoutMs) || client.exitStatus() != QProcess::NormalExit)
-        return -1;
-    return client.exitCode();
 }
 
 // What the daemon reads from ~/.xscreensaver: the one hack is program, started only on
@@ -229,27 +211,16 @@ void TestXScreenSaver::runsUnderDaemon()
     QVERIFY(writeDaemonSettings(home.path(), program));
     SaverProcess::openToEveryone(home.path());
 
-    QProcess daemon;
-    QProcessEnvironment environment = environmentFor(server.display());
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    // root's runtime folder is not nobody's; Qt falls back to one of its own.
-    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    daemon.setProcessEnvironment(environment);
-    daemon.setProcessChannelMode(QProcess::MergedChannels);
-    daemon.start(QStringLiteral("setpriv"), {"--pdeathsig", "KILL", "--reuid=nobody", "--regid=nogroup",
-                                            "--clear-groups", "xscreensaver", "-no-splash"});
-    QVERIFY(daemon.waitForStarted());
-    QTRY_VERIFY2_WITH_TIMEOUT(runClient(server.display(), "xscreensaver-command", {"-version"}) == 0,
-                              daemon.readAll().constData(), kDaemonTimeoutMs);
+    XScreenSaverDaemon daemon(server.display(), home.path());
+    QVERIFY2(daemon.start(), daemon.output().constData());
 
     const BusyLoops busy(busyLoops);
     QCOMPARE(busy.count(), busyLoops);
     QElapsedTimer sinceActivation;
     sinceActivation.start();
-    QCOMPARE(runClient(server.display(), "xscreensaver-command", {"-activate"}), 0);
+    QCOMPARE(daemon.command({"-activate"}), 0);
     HackProcess hack;
-    QTRY_VERIFY2_WITH_TIMEOUT((hack = HackProcess::find(program)).hasWindow(), daemon.readAll().constData(),
+    QTRY_VERIFY2_WITH_TIMEOUT((hack = HackProcess::find(program)).hasWindow(), daemon.output().constData(),
                               kWindowTimeoutMs);
     bool isId = false;
     const quintptr daemonWindow = hack.window(&isId);
@@ -266,9 +237,9 @@ void TestXScreenSaver::runsUnderDaemon()
 
     QElapsedTimer sinceDeactivation;
     sinceDeactivation.start();
-    QCOMPARE(runClient(server.display(), "xscreensaver-command", {"-deactivate"}), 0);
+    QCOMPARE(daemon.command({"-deactivate"}), 0);
     int status = 0;
-    QVERIFY2(waitForAdoptedExit(hack.pid, status), daemon.readAll().constData());
+    QVERIFY2(waitForAdoptedExit(hack.pid, status), daemon.output().constData());
     const qint64 end = sinceDeactivation.elapsed();
     qInfo("the hack ended %lld ms after the daemon was deactivated", end);
     QVERIFY2(end <= kEndAfterDeactivationMs, qPrintable(QStringLiteral("ended after %1 ms").arg(end)));
@@ -276,8 +247,7 @@ void TestXScreenSaver::runsUnderDaemon()
     QCOMPARE(WEXITSTATUS(status), 0);
     QVERIFY(QFile::exists(QDir(programFolder.path()).filePath(QStringLiteral("Tellorin.ini"))));
 
-    daemon.terminate();
-    QVERIFY(daemon.waitForFinished(kDaemonTimeoutMs));
+    QVERIFY(daemon.stop());
 }
 
 QTEST_GUILESS_MAIN(TestXScreenSaver)

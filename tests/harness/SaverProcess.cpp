@@ -56,9 +56,9 @@ void SaverProcess::openToEveryone(const QString &path)
                                     | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
 }
 
-void SaverProcess::setLauncher(const QString &program)
+void SaverProcess::setLauncher(const QString &program, const QStringList &arguments)
 {
-    launcher = program;
+    launcher = QStringList{program} + arguments;
 }
 
 void SaverProcess::runInPlace()
@@ -84,9 +84,7 @@ bool SaverProcess::start(const QStringList &arguments)
         runEnvironment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
         openToEveryone(folder());
     }
-    if (!launcher.isEmpty())
-        command << launcher;
-    command << programPath() << arguments;
+    command << launcher << programPath() << arguments;
 
     output.clear();
     errors.clear();

@@ -36,8 +36,9 @@ public:
     bool setFolderImmutable(bool immutable);
     // Opens a folder to every user (rwx for all), for a program run as an unprivileged user.
     static void openToEveryone(const QString &path);
-    // Runs the program through launcher (wine, for a Windows program); call before start().
-    void setLauncher(const QString &launcher);
+    // Runs the program through launcher and its arguments (wine, for a Windows program), before
+    // the program's own; call before start().
+    void setLauncher(const QString &launcher, const QStringList &arguments = QStringList());
     // Runs the binary where it is instead of a copy, as an installer put it there: folder() and
     // settingsPath() are then its own folder's. Call before start().
     void runInPlace();
@@ -78,7 +79,7 @@ private:
     QProcessEnvironment environment;
     bool unprivileged = false;
     bool inPlace = false;
-    QString launcher;
+    QStringList launcher;
     QByteArray output;
     QByteArray errors;
     QString error;
