@@ -34,37 +34,12 @@ enum Event {
     ScreenResized, // the screen's resolution changed, then keys as for Key
 };
 
-// stderr without the lines that come from the test machine rather than from the program (Qt's
-// note on a missing runtime folder, the driver's own lines where it was taken away).
-QStringList programLines(const QByteArray &errors)
-{
-    QStringList lines;
-    for (const QString &line : QString::fromLocal8Bit(errors).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        if (!line.startsWith(QLatin1String("QStandardPaths:")) && !line.startsWith(QLatin1String("libGL error:")))
-            lines << line;
-    }
-    return lines;
-}
-
 // The program's own top-level windows or, for a preview, its window inside host.
 bool showsWindow(const XDisplay &display, qint64 pid, quintptr host)
 {
     if (host)
         return display.viewableChildOf(host).id != 0;
     return !display.viewableWindowsOf(pid).isEmpty();
-}
-
-// Every pixel of area on the screen is black.
-bool isBlack(const XDisplay &display, const QRect &area)
-{
-    const QImage screen = display.grabRoot();
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            if ((screen.pixel(x, y) & 0xffffffu) != 0)
-                return false;
-        }
-    }
-    return true;
 }
 } // namespace
 
@@ -151,14 +126,9 @@ void TestLifecycle::endsCleanlyAtAnyMoment()
                 session.display->click(1);
             program.waitForExit(kRepeatMs);
         }
-        QVERIFY2(program.waitForExit(0), where.constData());
-        QVERIFY2(program.exitStatus() == QProcess::NormalExit, where + ": " + program.standardError());
-        QVERIFY2(program.exitCode() == 0, where + ": " + program.standardError());
-        QVERIFY2(QFile::exists(program.settingsPath()), where.constData());
-        QStringList said = programLines(program.standardError());
-        if (event == HostGone && said.size() == 1 && said.first().startsWith(QLatin1String(kNoHost)))
-            said.clear();
-        QVERIFY2(said.isEmpty(), qPrintable(where + ": " + said.join(QLatin1Char('|'))));
+        const QStringList expected = event == HostGone ? QStringList{QLatin1String(kNoHost)} : QStringList();
+        const QString wrong = program.uncleanEnd(expected);
+        QVERIFY2(wrong.isEmpty(), qPrintable(where + ": " + wrong));
     }
 }
 
@@ -189,7 +159,7 @@ void TestLifecycle::withoutOpenGL()
     // The desktop the saver hides, or the preview's host: white, where the program shows black.
     const quintptr host = session.makeHost(scene);
     session.display->fillWindow(host, qRgb(255, 255, 255));
-    QVERIFY(!isBlack(display, scene));
+    QVERIFY(!display.isBlack(scene));
     arguments.replaceInStrings(QStringLiteral("<host>"), QString::number(host));
 
     SaverProcess program(session.server.display());
@@ -198,7 +168,7 @@ void TestLifecycle::withoutOpenGL()
     QTRY_VERIFY2_WITH_TIMEOUT(showsWindow(display, program.pid(), inHost ? host : 0),
                               program.standardError().constData(), kWindowTimeoutMs);
     if (!arguments.isEmpty())
-        QTRY_VERIFY_WITH_TIMEOUT(isBlack(display, scene), kWindowTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(display.isBlack(scene), kWindowTimeoutMs);
     QVERIFY(program.isRunning());
 
     switch (event) {
@@ -216,12 +186,8 @@ void TestLifecycle::withoutOpenGL()
         break;
     }
     QVERIFY(program.waitForExit(kExitTimeoutMs));
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.exitCode(), 0);
-    QVERIFY(QFile::exists(program.settingsPath()));
-    const QStringList said = programLines(program.standardError());
-    QCOMPARE(said.size(), 1);
-    QVERIFY2(said.first().startsWith(QLatin1String(kNoOpenGL)), qPrintable(said.first()));
+    QCOMPARE(program.uncleanEnd({QLatin1String(kNoOpenGL)}), QString());
+    QCOMPARE(program.programErrorLines().size(), 1);
 }
 
 void TestLifecycle::withoutDisplay_data()
@@ -253,7 +219,7 @@ void TestLifecycle::withoutDisplay()
     QVERIFY(program.waitForExit(kExitTimeoutMs));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 1);
-    QCOMPARE(programLines(program.standardError()), QStringList{said});
+    QCOMPARE(program.programErrorLines(), QStringList{said});
 }
 
 QTEST_GUILESS_MAIN(TestLifecycle)

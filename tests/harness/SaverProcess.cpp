@@ -1,5 +1,9 @@
 #include "harness/SaverProcess.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -140,6 +144,40 @@ QByteArray SaverProcess::standardError()
 {
     collectOutput();
     return errors;
+}
+
+QStringList SaverProcess::programErrorLines()
+{
+    static const QRegularExpression machine(
+        QStringLiteral("^(QStandardPaths:|libGL error:|[0-9a-f]{4}:(err|fixme|warn):)"));
+    QStringList lines;
+    const QStringList all = QString::fromLocal8Bit(standardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &line : all) {
+        if (!machine.match(line).hasMatch())
+            lines << line;
+    }
+    return lines;
+}
+
+QString SaverProcess::uncleanEnd(const QStringList &expected)
+{
+    if (isRunning())
+        return QStringLiteral("still running");
+    if (exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("crashed: ") + QString::fromLocal8Bit(standardError());
+    if (exitCode() != 0)
+        return QStringLiteral("status %1: %2").arg(exitCode()).arg(QString::fromLocal8Bit(standardError()));
+    if (!QFile::exists(settingsPath()))
+        return QStringLiteral("no settings written");
+    QStringList said = programErrorLines();
+    said.erase(std::remove_if(said.begin(), said.end(),
+                              [&expected](const QString &line) {
+                                  return std::any_of(expected.cbegin(), expected.cend(), [&line](const QString &start) {
+                                      return line.startsWith(start);
+                                  });
+                              }),
+               said.end());
+    return said.isEmpty() ? QString() : QStringLiteral("said: ") + said.join(QLatin1Char('|'));
 }
 
 bool SaverProcess::waitForExit(int timeoutMs)

@@ -278,6 +278,18 @@ quintptr XDisplay::createHostWindow(int width, int height, int x, int y)
     return quintptr(window);
 }
 
+bool XDisplay::isBlack(const QRect &area) const
+{
+    const QImage screen = grabRoot();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (qRed(screen.pixel(x, y)) | qGreen(screen.pixel(x, y)) | qBlue(screen.pixel(x, y)))
+                return false;
+        }
+    }
+    return true;
+}
+
 // The server's screens are TrueColor at depth 24: a pixel value is the colour's RGB.
 void XDisplay::fillWindow(quintptr id, QRgb colour)
 {

@@ -53,6 +53,8 @@ public:
     QImage grabRoot() const;
     // How many pixels within area differ between two grabs of the same screen.
     static int changedPixels(const QImage &before, const QImage &after, const QRect &area);
+    // True when every pixel of area on the screen is black now.
+    bool isBlack(const QRect &area) const;
 
     // The top-level windows (children of the root) whose _NET_WM_PID is pid (Qt sets it on
     // the windows it creates), in stacking order from the bottom.
