@@ -12,12 +12,13 @@ namespace {
 const int kWindowTimeoutMs = 90000; // Wine's start and llvmpipe's contexts on a loaded two-core machine
 const int kExitTimeoutMs = 30000;   // only catches a program that hangs
 const int kRepeatMs = 500;          // a key sent before any window shows is missed: it is sent again
-const char kNoOpenGL[] = "Tellorin: OpenGL could not be started";
 } // namespace
 
 // Tellorin.scr under Wine as it starts and as it ends: a key at any moment from its start ends
-// the saver and the dialog cleanly beside a busy machine, a preview for a window that does not
-// exist builds nothing, and without OpenGL the saver still hides the desktop and ends on a key.
+// the saver and the dialog cleanly beside a busy machine, and a preview for a window that does
+// not exist builds nothing. (A machine without OpenGL cannot be had under Wine: with the host's
+// driver taken away, Wine's own OpenGL set-up fails and the process faults inside Wine before
+// Qt can ask for a context. The Linux suite checks that path.)
 class TestWindowsLifecycle : public QObject
 {
     Q_OBJECT
@@ -27,7 +28,6 @@ private slots:
     void endsCleanlyAtAnyMoment();
     void previewWithoutItsWindow_data();
     void previewWithoutItsWindow();
-    void saverWithoutOpenGL();
 };
 
 void TestWindowsLifecycle::endsCleanlyAtAnyMoment_data()
@@ -92,32 +92,6 @@ void TestWindowsLifecycle::previewWithoutItsWindow()
     const QString named = QString::number(handle.toInt());
     QCOMPARE(program.programErrorLines(),
              QStringList{QStringLiteral("Tellorin: no window %1 to draw the preview in").arg(named)});
-}
-
-// Wine's OpenGL is the host's: with Mesa's drivers taken away no context can be made.
-void TestWindowsLifecycle::saverWithoutOpenGL()
-{
-    WineSession session;
-    QVERIFY2(session.start(), qPrintable(session.errorString()));
-    XDisplay &display = *session.display;
-    const QRect screen(QPoint(0, 0), display.rootSize());
-    // The desktop the saver hides: white, where the saver shows black.
-    const quintptr desktop = display.createHostWindow(screen.width(), screen.height());
-    display.fillWindow(desktop, qRgb(255, 255, 255));
-    QVERIFY(!display.isBlack(screen));
-
-    SaverProcess program(session.server.display(), windowsProgram(QStringLiteral("Tellorin.scr")));
-    session.wine->prepare(program);
-    program.setEnvironmentValue(QStringLiteral("LIBGL_DRIVERS_PATH"), QStringLiteral("/nonexistent"));
-    QVERIFY2(program.start({"/s"}), qPrintable(program.errorString()));
-    QVERIFY2(display.waitForWindows(program.pid(), 1, kWindowTimeoutMs), program.standardError().constData());
-    QTRY_VERIFY_WITH_TIMEOUT(display.isBlack(screen), kWindowTimeoutMs);
-    QVERIFY(program.isRunning());
-
-    QVERIFY(display.pressKey(XK_a));
-    QVERIFY(program.waitForExit(kExitTimeoutMs));
-    QCOMPARE(program.uncleanEnd({QLatin1String(kNoOpenGL)}), QString());
-    QCOMPARE(program.programErrorLines().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestWindowsLifecycle)

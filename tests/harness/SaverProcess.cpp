@@ -152,9 +152,10 @@ QStringList SaverProcess::programErrorLines()
         QStringLiteral("^(QStandardPaths:|libGL error:|[0-9a-f]{4}:(err|fixme|warn):)"));
     QStringList lines;
     const QStringList all = QString::fromLocal8Bit(standardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // A Windows program under Wine ends its lines with \r\n.
     for (const QString &line : all) {
         if (!machine.match(line).hasMatch())
-            lines << line;
+            lines << line.trimmed();
     }
     return lines;
 }
