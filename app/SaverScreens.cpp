@@ -2,6 +2,7 @@
 
 #include "app/ProgramEnd.h"
 #include "app/Qt1.h"
+#include "platform/SaverLayerShell.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -15,16 +16,22 @@ SaverScreens::SaverScreens(QObject *parent)
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, &SaverScreens::slotScreenRemoved);
 }
 
-// At the screen's full geometry, task bars included. Shown, the window is activated and raised:
-// a window that held the focus before would otherwise keep the keys.
+// At the screen's full geometry, task bars included, or on a Wayland compositor's overlay layer
+// of the screen's output. Shown, the window is activated and raised where the program may ask
+// for it: a window that held the focus before would otherwise keep the keys.
 void SaverScreens::cover(QScreen *screen)
 {
     QSharedPointer<Qt1> window(new Qt1);
     window->setScreen(screen);
     window->setGeometry(screen->geometry());
-    window->showFullScreen();
-    window->requestActivate();
-    window->raise();
+    const bool placedByCompositor = SaverLayerShell::place(window.data(), screen);
+    // As showFullScreen(), but for its request for the focus.
+    window->setWindowStates(Qt::WindowFullScreen);
+    window->setVisible(true);
+    if (!placedByCompositor) {
+        window->requestActivate();
+        window->raise();
+    }
     windows.insert(screen, window);
     connect(screen, &QScreen::geometryChanged, this, &SaverScreens::slotScreenGeometry);
 }

@@ -5,6 +5,7 @@
 #include "app/SignalQuitter.h"
 #include "app/StartMessages.h"
 #include "platform/Platform.h"
+#include "platform/SaverLayerShell.h"
 #include "render/QtSolar.h"
 #include "render/QvTextureStore.h"
 #include "settings/QtDialogSettings.h"
@@ -158,6 +159,8 @@ int main(int argc, char *argv[])
 
     // One set of textures for every view of every window (see QvTextureStore).
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (mode.getKind() == LaunchMode::Saver)
+        SaverLayerShell::request();
     QScopedPointer<StartMessages> startMessages(new StartMessages);
     QApplication application(argc, argv);
     startMessages.reset();

@@ -28,8 +28,6 @@ const int kEndAfterDeactivationMs = 2500;
 const QRect kHost(123, 77, 301, 187);
 const QSize kResizableScreen(1280, 720);
 
-const QString kProgramName = QStringLiteral("Tellorin");
-
 // As XScreenSaver writes window ids: "0x" and upper-case hex digits.
 QString hexId(quintptr id)
 {
@@ -57,20 +55,6 @@ bool writeDaemonSettings(const QString &home, const QString &program)
         "programs:\tGL: \"Tellorin\" %1 --root \\n\\\n"
         "\n").arg(program);
     return file.write(settings.toLocal8Bit()) > 0;
-}
-
-// The program in a folder of its own that the unprivileged user can write its settings to;
-// a copy, since the program keeps its settings beside the file it runs from.
-QString copyProgram(const QTemporaryDir &folder)
-{
-    const QString program = folder.filePath(kProgramName);
-    if (!QFile::copy(QStringLiteral(TELLORIN_BINARY), program))
-        return QString();
-    SaverProcess::openToEveryone(folder.path());
-    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                       | QFileDevice::ReadGroup | QFileDevice::ExeGroup
-                                       | QFileDevice::ReadOther | QFileDevice::ExeOther);
-    return program;
 }
 
 // The daemon stops the hack by ending the process that started it, so the hack ends as an
@@ -206,7 +190,7 @@ void TestXScreenSaver::runsUnderDaemon()
     QTemporaryDir programFolder;
     QTemporaryDir home;
     QVERIFY(programFolder.isValid() && home.isValid());
-    const QString program = copyProgram(programFolder);
+    const QString program = SaverProcess::copyForOthers(programFolder.path());
     QVERIFY(!program.isEmpty());
     QVERIFY(writeDaemonSettings(home.path(), program));
     SaverProcess::openToEveryone(home.path());

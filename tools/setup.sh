@@ -44,6 +44,14 @@ dconf-service
 dconf-gsettings-backend
 libglib2.0-bin
 strace
+sway
+grim
+wtype
+qtwayland5
+swayidle
+swaylock
+liblayershellqtinterface-dev
+layer-shell-qt
 "
 # Debian's qtbase source unpacked and configured, Wine, the tools that read a Windows
 # program's imports and resources, and NSIS and unzip for the installer and the zip.

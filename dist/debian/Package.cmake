@@ -24,7 +24,7 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${tellorin_maintainer}")
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver | mate-screensaver | xfce4-screensaver")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver | mate-screensaver | xfce4-screensaver, swayidle, qtwayland5")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "animated, textured solar system screen saver")
 set(CPACK_PACKAGE_DESCRIPTION "\
 Tellorin shows the Sun, the nine planets from Mercury to Pluto, the Moon,
@@ -33,7 +33,8 @@ planet after another, and translucent panels show a title, the date and time,
 the featured planet's physical data and a close-up of it.
 
 It runs as a saver of XScreenSaver and of MATE's and Xfce's screen savers,
-and on its own full screen, in a window or as its settings dialog.")
+under swayidle on Wayland compositors such as sway, and on its own full
+screen, in a window or as its settings dialog.")
 # Directories the install creates are the system's usual ones, whatever the umask.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -84,8 +84,11 @@ bool SaverProcess::start(const QStringList &arguments)
     if (unprivileged) {
         command << QStringLiteral("--reuid=nobody") << QStringLiteral("--regid=nogroup")
                 << QStringLiteral("--clear-groups");
-        // root's runtime folder is not nobody's; Qt falls back to one of its own.
-        runEnvironment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        // root's runtime folder is not nobody's, and Qt falls back to one of its own; a Wayland
+        // session's, which the test gave, is.
+        const QString runtime = QStringLiteral("XDG_RUNTIME_DIR");
+        if (runEnvironment.value(runtime) == qEnvironmentVariable("XDG_RUNTIME_DIR"))
+            runEnvironment.remove(runtime);
         openToEveryone(folder());
     }
     command << launcher << programPath() << arguments;
@@ -198,15 +201,28 @@ bool SaverProcess::copyProgram()
 {
     if (inPlace || QFileInfo::exists(programPath()))
         return true;
-    if (!QFile::copy(sourceBinary, programPath())) {
+    if (!copyExecutable(sourceBinary, programPath())) {
         error = QStringLiteral("cannot copy %1 to %2").arg(sourceBinary, folder());
         return false;
     }
-    QFile::setPermissions(programPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                             | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                                             | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                             | QFileDevice::ExeOther);
     return true;
+}
+
+QString SaverProcess::copyForOthers(const QString &folder)
+{
+    const QString program = QDir(folder).filePath(QFileInfo(QStringLiteral(TELLORIN_BINARY)).fileName());
+    if (!copyExecutable(QStringLiteral(TELLORIN_BINARY), program))
+        return QString();
+    openToEveryone(folder);
+    return program;
+}
+
+bool SaverProcess::copyExecutable(const QString &from, const QString &to)
+{
+    return QFile::copy(from, to)
+        && QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                         | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                         | QFileDevice::ReadOther | QFileDevice::ExeOther);
 }
 
 void SaverProcess::collectOutput()

@@ -36,6 +36,10 @@ public:
     bool setFolderImmutable(bool immutable);
     // Opens a folder to every user (rwx for all), for a program run as an unprivileged user.
     static void openToEveryone(const QString &path);
+    // The built program copied into folder, which is opened to every user, for a program that
+    // another starts as an unprivileged user (a saver daemon, swayidle): the copy's path, empty if
+    // it could not be made. The program keeps its settings beside the file it runs from.
+    static QString copyForOthers(const QString &folder);
     // Runs the program through launcher and its arguments (wine, for a Windows program), before
     // the program's own; call before start().
     void setLauncher(const QString &launcher, const QStringList &arguments = QStringList());
@@ -78,6 +82,7 @@ public:
 
 private:
     bool copyProgram();
+    static bool copyExecutable(const QString &from, const QString &to);
     void collectOutput();
 
     QString sourceBinary;

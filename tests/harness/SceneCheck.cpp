@@ -58,6 +58,9 @@ QRect letterBounds(const QImage &shot, const QRect &panel)
 SceneCheck SceneCheck::of(const QImage &shot, const QRect &screen)
 {
     SceneCheck check;
+    // A screenshot that failed, or of another screen, shows nothing.
+    if (!shot.rect().contains(screen))
+        return check;
     const QPoint centre = screen.center();
     // The Sun's disc is about a quarter of the screen's height across; a planet may pass in front.
     const int sunRadius = screen.height() / 20;
@@ -118,23 +121,24 @@ SceneCheck SceneCheck::ofSaver(SaverProcess &saver, const XDisplay &display, con
         failure = "the saver showed no window";
         return SceneCheck();
     }
-    const SceneCheck check = awaited(display, screen, sceneTimeoutMs, &SceneCheck::showsEveryPanel);
+    const SceneCheck check = awaited([&display] { return display.grabRoot(); }, screen, sceneTimeoutMs,
+                                     &SceneCheck::showsEveryPanel);
     failure = check.showsEveryPanel() ? QByteArray() : QByteArray("the scene never looked right");
     return check;
 }
 
 SceneCheck SceneCheck::awaited(const XDisplay &display, const QRect &screen, int timeoutMs)
 {
-    return awaited(display, screen, timeoutMs, &SceneCheck::looksRight);
+    return awaited([&display] { return display.grabRoot(); }, screen, timeoutMs);
 }
 
-SceneCheck SceneCheck::awaited(const XDisplay &display, const QRect &screen, int timeoutMs,
+SceneCheck SceneCheck::awaited(const std::function<QImage()> &grab, const QRect &screen, int timeoutMs,
                                bool (SceneCheck::*shows)() const)
 {
     SceneCheck check;
     // Whether it came in time is check's own to tell.
     static_cast<void>(QTest::qWaitFor([&] {
-        check = of(display.grabRoot(), screen);
+        check = of(grab(), screen);
         return (check.*shows)();
     }, timeoutMs));
     return check;

@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
+
 class SaverProcess;
 class XDisplay;
 
@@ -28,6 +30,9 @@ public:
     // A verdict must come from the grab that was waited for, never from a second look: a planet
     // crossing the Sun spoils one grab in a few.
     static SceneCheck awaited(const XDisplay &display, const QRect &screen, int timeoutMs);
+    // The same with the screenshots grab takes (another window system's), until shows says yes.
+    static SceneCheck awaited(const std::function<QImage()> &grab, const QRect &screen, int timeoutMs,
+                              bool (SceneCheck::*shows)() const = &SceneCheck::looksRight);
     // Writes a settings file that features the Earth for an hour, as the program never writes
     // one (1 and 0 for the flags), so that a file it leaves shows that it wrote one.
     static bool featureTheEarth(const QString &settingsPath);
@@ -57,9 +62,6 @@ public:
     QRect titleText;
     QRect infoText;
 
-private:
-    static SceneCheck awaited(const XDisplay &display, const QRect &screen, int timeoutMs,
-                              bool (SceneCheck::*shows)() const);
 };
 
 #endif
