@@ -1,6 +1,7 @@
 #include "bodies/QvPlanetGL.h"
 
 #include "bodies/QvOrbitGL.h"
+#include "bodies/TextureBinding.h"
 #include "render/Pi.h"
 #include "render/QtSolar.h"
 #include "render/QvCamera.h"
@@ -37,7 +38,6 @@ QvPlanetGL::QvPlanetGL(QtSolar *parent, const BodyCatalogue::Row &row)
     , pQuadric(gluNewQuadric())
     , uSphereList(0)
     , pWidget(parent)
-    , bSpin(true)
     , bSeenFromOutside(true)
     , figures(row)
     , fOrbitRadius(0.0f)
@@ -67,17 +67,11 @@ QvPlanetGL::~QvPlanetGL()
 
 void QvPlanetGL::draw()
 {
-    // Without an image, binding nothing would leave the previously drawn body's texture on this
-    // sphere; it is drawn plain instead.
-    if (pTexture)
-        pTexture->bind();
-    else
-        glDisable(GL_TEXTURE_2D);
     glPushMatrix();
     glTranslatef(vPosition.x(), vPosition.y(), vPosition.z());
-    glPushMatrix();
-    if (bSpin)
-        glRotatef(fSpinAngle, 0.0f, 0.0f, 1.0f);
+    glRotatef(fSpinAngle, 0.0f, 0.0f, 1.0f);
+    drawTurningWithBody();
+    const TextureBinding binding(pTexture);
     // Seen from outside, every pixel of a closed sphere is covered once by a face turned towards
     // the eye and once by one turned away, which the depth test then hides: culling those changes
     // no pixel and spares llvmpipe setting up, binning and shading half the triangles.
@@ -86,9 +80,9 @@ void QvPlanetGL::draw()
     drawSphere();
     glDisable(GL_CULL_FACE);
     glPopMatrix();
-    glPopMatrix();
-    glEnable(GL_TEXTURE_2D);
 }
+
+void QvPlanetGL::drawTurningWithBody() {}
 
 void QvPlanetGL::recordSphere()
 {
@@ -116,8 +110,7 @@ void QvPlanetGL::step()
     // Only bodies with a period orbit and divide by it: the Sun and the sky have none.
     if (hasOrbit())
         fOrbitAngle = reducedAngle(fOrbitAngle - float(kStepScale / figures.dOrbitalPeriod));
-    if (bSpin)
-        fSpinAngle = reducedAngle(fSpinAngle + figures.fSpinSpeed);
+    fSpinAngle = reducedAngle(fSpinAngle + figures.fSpinSpeed);
     updatePosition();
 }
 

@@ -86,6 +86,9 @@ protected:
     QVector3D orbitOffset() const;
     void adoptTexture(const QvTextureStore::Texture &texture, const float &orbitRadius);
     void drawSphere();
+    // What lies in the body's own frame, centred on it and turning with its spin, drawn in that
+    // frame before the sphere: nothing but Saturn's ring.
+    virtual void drawTurningWithBody();
 
     GLUquadric *pQuadric;
     // The sphere that gluSphere makes of the quadric, recorded once in the view's context and
@@ -95,7 +98,6 @@ protected:
     QvTextureStore::Texture pTexture; // null until an image was read
     QOpenGLWindow *pWidget;   // the view whose context owns the GL objects; not owned
 
-    bool bSpin;
     bool bSeenFromOutside; // the sphere's faces turned away from the eye are hidden behind the rest
     const BodyCatalogue::Row figures;
 

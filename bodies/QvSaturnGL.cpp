@@ -2,8 +2,6 @@
 
 #include "bodies/QvRingGL.h"
 
-#include <qopengl.h>
-
 namespace {
 const float kRingInnerGap = 10.0f;  // from the sphere's surface to the ring's inner edge [scene units]
 const float kRingOuterGap = 100.0f; // from the sphere's surface to the ring's outer edge [scene units]
@@ -23,18 +21,9 @@ QvSaturnGL::~QvSaturnGL()
     delete pRing;
 }
 
-void QvSaturnGL::draw()
+void QvSaturnGL::drawTurningWithBody()
 {
-    const QVector3D position = getPosition();
-    glPushMatrix();
-    glTranslatef(position.x(), position.y(), position.z());
-    glPushMatrix();
-    if (bSpin)
-        glRotatef(fSpinAngle, 0.0f, 0.0f, 1.0f);
     pRing->draw();
-    glPopMatrix();
-    glPopMatrix();
-    QvPlanetGL::draw();
 }
 
 void QvSaturnGL::loadTexture()
