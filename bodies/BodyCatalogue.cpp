@@ -1,15 +1,15 @@
 #include "bodies/BodyCatalogue.h"
 
 // The physical and orbital figures are as the program has always carried them. Most read like the
-// infoboxes of the English Wikipedia's articles on the bodies (Mercury's 0.466697 AU and
-// 47.362 km/s, the Earth's sidereal year of 365.256363004 days) rather than NASA's planetary fact
-// sheets, which give fewer digits. Some are kept as the panels have always printed them: the
-// distances rounded to two decimals, the obliquities to whole degrees; the Sun's mass is in
-// thousands of Earth masses and its "radius" is its diameter; Pluto's speed repeats Neptune's and
-// its semi-major axis its distance; the sky's radius is only a number to print. The display radii,
-// slices and spins are the program's own, chosen for the picture; the Moon's orbit radius on
-// screen is QvMoonGL's. Only Pluto's and the Moon's orbits are tilted; the Sun and the sky do not
-// orbit and have no period.
+// infoboxes of the English Wikipedia's articles on the bodies (Mercury's 0.466697 AU and 47.362
+// km/s, the Earth's sidereal year of 365.256363004 days) rather than NASA's planetary fact sheets,
+// which give fewer digits. Some stand as they always have, whatever they mean: the distances
+// rounded to two decimals at most, the obliquities but Mercury's to whole degrees; the Sun's mass
+// is in thousands of Earth masses and its "radius" is its diameter; Pluto's speed repeats Neptune's
+// and its semi-major axis its distance. The Moon's distances are from the Earth. The Sun and the
+// sky are never featured, so their figures are never shown. The display radii, slices and spins are
+// the program's own, chosen for the picture; the Moon's orbit radius on screen is QvMoonGL's. Only
+// Pluto's and the Moon's orbits are tilted; the Sun and the sky do not orbit and have no period.
 //
 //                                     size     slices spin     tilt    aphelion      distance      eccentr.    mass      obliq.  period          speed    perihelion    radius      semi-major
 //                                     [scene]         [deg/st] [deg]   [AU]          [AU]                      [Earth=1] [deg]   [days]          [km/s]   [AU]          [km]        [AU]

@@ -99,7 +99,7 @@ protected:
     QOpenGLWindow *pWidget;   // the view whose context owns the GL objects; not owned
 
     bool bSeenFromOutside; // the sphere's faces turned away from the eye are hidden behind the rest
-    const BodyCatalogue::Row figures;
+    const BodyCatalogue::Row figures; // the body's row of the catalogue, units and all
 
     QVector3D vPosition; // centre of the sphere [scene units]
     float fOrbitRadius;  // [scene units]
