@@ -2,10 +2,10 @@
 #include "app/ProgramEnd.h"
 #include "app/Qt2.h"
 #include "app/SaverScreens.h"
-#include "app/SignalQuitter.h"
 #include "app/StartMessages.h"
 #include "platform/Platform.h"
 #include "platform/SaverLayerShell.h"
+#include "platform/SignalQuitter.h"
 #include "render/QtSolar.h"
 #include "render/QvTextureStore.h"
 #include "settings/QtDialogSettings.h"
@@ -149,11 +149,8 @@ int main(int argc, char *argv[])
     default:
         break;
     }
-    // Only POSIX systems end a program by signal; SignalQuitter exists nowhere else.
-#ifdef Q_OS_UNIX
     // First of all: a signal that comes while the program starts ends it as soon as it can.
     SignalQuitter signalQuitter;
-#endif
     if (mode.getKind() == LaunchMode::Preview && Platform::namesNoWindow(mode.getHost()))
         return refuseHost(argc, argv, mode);
 
@@ -168,7 +165,6 @@ int main(int argc, char *argv[])
         std::fputs("Tellorin: OpenGL could not be started: no OpenGL context can be made with this "
                    "system's driver; the windows stay black\n",
                    stderr);
-#ifdef Q_OS_UNIX
     signalQuitter.listen();
     QObject::connect(&signalQuitter, &SignalQuitter::signalled, [] { ProgramEnd::request(); });
     // A signal that came while the program started ends it before any window is built.
@@ -176,7 +172,6 @@ int main(int argc, char *argv[])
         SettingsStore::save(SettingsStore::load());
         return 0;
     }
-#endif
     // Every mode from here shows the scene: its images are read beside the start-up.
     if (QtSolar::hasOpenGL())
         QvTextureStore::prefetch(QStringLiteral(":/texture"));
@@ -193,14 +188,11 @@ int main(int argc, char *argv[])
         break;
     case LaunchMode::Preview:
         preview.reset(new Qt2(mode.getHost(), mode.getFollowHost()));
-        // With the signal quitter above, which only POSIX systems have.
-#ifdef Q_OS_UNIX
         // The daemon that stopped it waits for it to go, and at nice 10 beside busy programs a
         // single frame (the first use of a drawing state compiles a shader) takes seconds: a
         // signal ends the preview at once, from a thread of its own, with the settings it
         // started with, which a preview never changes.
         signalQuitter.endAtOnce([settings = preview->getSettings()] { endPreview(settings, 0); });
-#endif
         preview->show();
         break;
     case LaunchMode::Saver:

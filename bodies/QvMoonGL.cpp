@@ -7,22 +7,9 @@ const float kOrbitRadius = 125.0f;
 } // namespace
 
 QvMoonGL::QvMoonGL(QtSolar *parent, QvPlanetGL *planet)
-    : QvSatelliteGL(parent, planet)
+    : QvSatelliteGL(parent, planet, BodyCatalogue::moon)
 {
     setObjectName(QStringLiteral("Moon"));
-    fSize          = 10.0f;
-    iSlices        = 10;
-    dAphelion      = 0.002709932;
-    dDistance      = 0.002673835;
-    dEccentricity  = 0.0549;
-    dMass          = 0.0123;
-    dObliquity     = 0.0;
-    dOrbitalPeriod = 27.321661;
-    dOrbitalSpeed  = 1.022;
-    dPerihelion    = 0.002423831;
-    dRadius        = 1738.1;
-    dSemiMajorAxis = 0.00257;
-    setInclination(5.14f);
 }
 
 void QvMoonGL::loadTexture()

@@ -1,6 +1,7 @@
 #include "bodies/QvPlanetGL.h"
 
 #include "bodies/QvOrbitGL.h"
+#include "bodies/TextureBinding.h"
 #include "render/Pi.h"
 #include "render/QtSolar.h"
 #include "render/QvCamera.h"
@@ -32,38 +33,25 @@ float reducedAngle(const float &angle)
 
 } // namespace
 
-QvPlanetGL::QvPlanetGL(QtSolar *parent)
+QvPlanetGL::QvPlanetGL(QtSolar *parent, const BodyCatalogue::Row &row)
     : QObject(parent)
     , pQuadric(gluNewQuadric())
     , uSphereList(0)
     , pWidget(parent)
-    , bSpin(true)
-    , bOrbit(true)
     , bSeenFromOutside(true)
-    , dAphelion(0.0)
-    , dDistance(0.0)
-    , dEccentricity(0.0)
-    , dMass(0.0)
-    , dObliquity(0.0)
-    , dOrbitalPeriod(0.0)
-    , dOrbitalSpeed(0.0)
-    , dPerihelion(0.0)
-    , dRadius(1.0)
-    , dSemiMajorAxis(0.0)
-    , fSize(0.0f)
+    , figures(row)
     , fOrbitRadius(0.0f)
     , fSpinAngle(0.0f)
-    , fSpinSpeed(0.5f)
     , fOrbitAngle(float(std::rand() % 360))
-    , iSlices(50)
     , pOrbit(new QvOrbitGL(parent))
-    , fInclination(0.0f)
 {
     setObjectName(QStringLiteral("Sphere"));
     gluQuadricDrawStyle(pQuadric, GLU_FILL);
     gluQuadricNormals(pQuadric, GLU_SMOOTH);
     gluQuadricOrientation(pQuadric, GLU_OUTSIDE);
     gluQuadricTexture(pQuadric, GL_TRUE);
+    // The body's circle and its drawn path tilt alike, so the body rides on its line.
+    pOrbit->setInclination(figures.fInclination);
     QvPlanetGL::updatePosition();
 }
 
@@ -79,17 +67,11 @@ QvPlanetGL::~QvPlanetGL()
 
 void QvPlanetGL::draw()
 {
-    // Without an image, binding nothing would leave the previously drawn body's texture on this
-    // sphere; it is drawn plain instead.
-    if (pTexture)
-        pTexture->bind();
-    else
-        glDisable(GL_TEXTURE_2D);
     glPushMatrix();
     glTranslatef(vPosition.x(), vPosition.y(), vPosition.z());
-    glPushMatrix();
-    if (bSpin)
-        glRotatef(fSpinAngle, 0.0f, 0.0f, 1.0f);
+    glRotatef(fSpinAngle, 0.0f, 0.0f, 1.0f);
+    drawTurningWithBody();
+    const TextureBinding binding(pTexture);
     // Seen from outside, every pixel of a closed sphere is covered once by a face turned towards
     // the eye and once by one turned away, which the depth test then hides: culling those changes
     // no pixel and spares llvmpipe setting up, binning and shading half the triangles.
@@ -98,9 +80,9 @@ void QvPlanetGL::draw()
     drawSphere();
     glDisable(GL_CULL_FACE);
     glPopMatrix();
-    glPopMatrix();
-    glEnable(GL_TEXTURE_2D);
 }
+
+void QvPlanetGL::drawTurningWithBody() {}
 
 void QvPlanetGL::recordSphere()
 {
@@ -108,7 +90,7 @@ void QvPlanetGL::recordSphere()
         return;
     uSphereList = glGenLists(1);
     glNewList(uSphereList, GL_COMPILE);
-    gluSphere(pQuadric, fSize, iSlices, iSlices);
+    gluSphere(pQuadric, figures.fSize, figures.iSlices, figures.iSlices);
     glEndList();
 }
 
@@ -125,17 +107,16 @@ void QvPlanetGL::updatePosition()
 
 void QvPlanetGL::step()
 {
-    // Only orbiting bodies divide by their period: the Sun's and the sky's stay 0.
-    if (bOrbit)
-        fOrbitAngle = reducedAngle(fOrbitAngle - float(kStepScale / dOrbitalPeriod));
-    if (bSpin)
-        fSpinAngle = reducedAngle(fSpinAngle + fSpinSpeed);
+    // Only bodies with a period orbit and divide by it: the Sun and the sky have none.
+    if (hasOrbit())
+        fOrbitAngle = reducedAngle(fOrbitAngle - float(kStepScale / figures.dOrbitalPeriod));
+    fSpinAngle = reducedAngle(fSpinAngle + figures.fSpinSpeed);
     updatePosition();
 }
 
 void QvPlanetGL::setTexture(const QImage &image)
 {
-    setTexture(image, float(kScenePerAu * dDistance));
+    setTexture(image, float(kScenePerAu * figures.dDistance));
 }
 
 void QvPlanetGL::setTexture(const QImage &image, const float &orbitRadius)
@@ -145,7 +126,7 @@ void QvPlanetGL::setTexture(const QImage &image, const float &orbitRadius)
 
 void QvPlanetGL::setTextureFile(const QString &path)
 {
-    setTextureFile(path, float(kScenePerAu * dDistance));
+    setTextureFile(path, float(kScenePerAu * figures.dDistance));
 }
 
 void QvPlanetGL::setTextureFile(const QString &path, const float &orbitRadius)
@@ -160,15 +141,9 @@ void QvPlanetGL::adoptTexture(const QvTextureStore::Texture &texture, const floa
     pOrbit->setRadius(fOrbitRadius);
 }
 
-void QvPlanetGL::setInclination(const float &inclination)
-{
-    fInclination = inclination;
-    pOrbit->setInclination(fInclination);
-}
-
 void QvPlanetGL::aimCamera(QvCamera &camera) const
 {
-    camera.setDistance(kCameraDistance * fSize);
+    camera.setDistance(kCameraDistance * figures.fSize);
     camera.setTarget(vPosition);
     camera.setBack(QVector3D(1.0f, 0.0f, 0.0f));
     camera.setRight(QVector3D(0.0f, 1.0f, 0.0f));
@@ -187,31 +162,32 @@ void QvPlanetGL::setSpinAngle(const float &spinAngle)
     fSpinAngle = reducedAngle(spinAngle);
 }
 
-double QvPlanetGL::getRadius() const { return dRadius; }
-double QvPlanetGL::getMass() const { return dMass; }
-double QvPlanetGL::getAphelion() const { return dAphelion; }
-double QvPlanetGL::getPerihelion() const { return dPerihelion; }
-double QvPlanetGL::getDistance() const { return dDistance; }
-double QvPlanetGL::getSemiMajorAxis() const { return dSemiMajorAxis; }
-double QvPlanetGL::getEccentricity() const { return dEccentricity; }
-double QvPlanetGL::getObliquity() const { return dObliquity; }
-double QvPlanetGL::getOrbitalPeriod() const { return dOrbitalPeriod; }
-double QvPlanetGL::getOrbitalSpeed() const { return dOrbitalSpeed; }
+double QvPlanetGL::getRadius() const { return figures.dRadius; }
+double QvPlanetGL::getMass() const { return figures.dMass; }
+double QvPlanetGL::getAphelion() const { return figures.dAphelion; }
+double QvPlanetGL::getPerihelion() const { return figures.dPerihelion; }
+double QvPlanetGL::getDistance() const { return figures.dDistance; }
+double QvPlanetGL::getSemiMajorAxis() const { return figures.dSemiMajorAxis; }
+double QvPlanetGL::getEccentricity() const { return figures.dEccentricity; }
+double QvPlanetGL::getObliquity() const { return figures.dObliquity; }
+double QvPlanetGL::getOrbitalPeriod() const { return figures.dOrbitalPeriod; }
+double QvPlanetGL::getOrbitalSpeed() const { return figures.dOrbitalSpeed; }
 QVector3D QvPlanetGL::getPosition() const { return vPosition; }
-float QvPlanetGL::getSize() const { return fSize; }
-float QvPlanetGL::getReach() const { return fSize; }
+float QvPlanetGL::getSize() const { return figures.fSize; }
+float QvPlanetGL::getReach() const { return figures.fSize; }
 QvOrbitGL *QvPlanetGL::getOrbit() const { return pOrbit; }
 float QvPlanetGL::getOrbitRadius() const { return fOrbitRadius; }
-float QvPlanetGL::getInclination() const { return fInclination; }
+float QvPlanetGL::getInclination() const { return figures.fInclination; }
 float QvPlanetGL::getOrbitAngle() const { return fOrbitAngle; }
 float QvPlanetGL::getSpinAngle() const { return fSpinAngle; }
-float QvPlanetGL::getSpinSpeed() const { return fSpinSpeed; }
-int QvPlanetGL::getSlices() const { return iSlices; }
+float QvPlanetGL::getSpinSpeed() const { return figures.fSpinSpeed; }
+int QvPlanetGL::getSlices() const { return figures.iSlices; }
 bool QvPlanetGL::hasTexture() const { return !pTexture.isNull(); }
+bool QvPlanetGL::hasOrbit() const { return figures.dOrbitalPeriod > 0.0; }
 
 QVector3D QvPlanetGL::orbitOffset() const
 {
     const double theta = fOrbitAngle * kPi / 180.0;
     const QVector3D flat(float(fOrbitRadius * std::cos(theta)), float(fOrbitRadius * std::sin(theta)), 0.0f);
-    return QQuaternion::fromAxisAndAngle(1.0f, 0.0f, 0.0f, fInclination).rotatedVector(flat);
+    return QQuaternion::fromAxisAndAngle(1.0f, 0.0f, 0.0f, figures.fInclination).rotatedVector(flat);
 }

@@ -1,6 +1,7 @@
 #ifndef QVPLANETGL_H
 #define QVPLANETGL_H
 
+#include "bodies/BodyCatalogue.h"
 #include "render/QvTextureStore.h"
 
 #include <QObject>
@@ -15,7 +16,8 @@ class QvOrbitGL;
 
 // A drawn celestial body: a GLU sphere with one texture, spinning about its Z axis and carried
 // round a circle about the origin (tilted about the X axis by its inclination), with the physical
-// data the overlay prints. The concrete bodies fill in the data and choose the texture.
+// data the overlay prints. The concrete bodies take their row of the catalogue and choose the
+// texture.
 //
 // Units: distances of the data in AU, scene positions and sizes in scene units (1000 per AU),
 // angles in degrees, periods in days, speeds in km/s, radii in km, masses in Earth masses.
@@ -24,7 +26,7 @@ class QvPlanetGL : public QObject
     Q_OBJECT
 
 public:
-    explicit QvPlanetGL(QtSolar *parent);
+    QvPlanetGL(QtSolar *parent, const BodyCatalogue::Row &row);
     ~QvPlanetGL() override;
 
     virtual void draw();
@@ -83,9 +85,10 @@ protected:
     // the circle's centre.
     QVector3D orbitOffset() const;
     void adoptTexture(const QvTextureStore::Texture &texture, const float &orbitRadius);
-    // Tilts the body's circle and its drawn path alike, so the body rides on its line.
-    void setInclination(const float &inclination);
     void drawSphere();
+    // What lies in the body's own frame, centred on it and turning with its spin, drawn in that
+    // frame before the sphere: nothing but Saturn's ring.
+    virtual void drawTurningWithBody();
 
     GLUquadric *pQuadric;
     // The sphere that gluSphere makes of the quadric, recorded once in the view's context and
@@ -95,31 +98,17 @@ protected:
     QvTextureStore::Texture pTexture; // null until an image was read
     QOpenGLWindow *pWidget;   // the view whose context owns the GL objects; not owned
 
-    bool bSpin;
-    bool bOrbit;
     bool bSeenFromOutside; // the sphere's faces turned away from the eye are hidden behind the rest
-    double dAphelion;      // [AU]
-    double dDistance;      // from the Sun [AU]; the orbit radius is 1000 times this
-    double dEccentricity;  // shown only: orbits are circles
-    double dMass;          // [Earth masses]
-    double dObliquity;     // [degrees], shown only: the sphere is not tilted
-    double dOrbitalPeriod; // [days]; sets the orbital angular speed
-    double dOrbitalSpeed;  // [km/s], shown only
-    double dPerihelion;    // [AU]
-    double dRadius;        // [km], shown only
-    double dSemiMajorAxis; // [AU], shown only
+    const BodyCatalogue::Row figures; // the body's row of the catalogue, units and all
 
     QVector3D vPosition; // centre of the sphere [scene units]
-    float fSize;         // display radius [scene units], not to the orbits' scale
     float fOrbitRadius;  // [scene units]
     float fSpinAngle;    // [degrees]
-    float fSpinSpeed;    // [degrees per step]
     float fOrbitAngle;   // [degrees]
-    int iSlices;         // slices and stacks of the sphere
     QvOrbitGL *pOrbit;   // owned
 
 private:
-    float fInclination; // tilt of the orbit about the X axis [degrees], the path's too
+    bool hasOrbit() const; // the Sun and the sky have no period and stay where they are
 };
 
 #endif

@@ -1,6 +1,7 @@
 #include "bodies/QvRingGL.h"
 
 #include "bodies/CirclePoints.h"
+#include "bodies/TextureBinding.h"
 #include "render/QtSolar.h"
 
 #include <QImage>
@@ -56,13 +57,8 @@ void QvRingGL::setTextureFile(const QString &path)
 
 void QvRingGL::draw()
 {
-    // Without an image, binding nothing would leave the previously drawn body's texture on the ring.
-    if (pTexture)
-        pTexture->bind();
-    else
-        glDisable(GL_TEXTURE_2D);
+    const TextureBinding binding(pTexture);
     drawStrip();
-    glEnable(GL_TEXTURE_2D);
 }
 
 float QvRingGL::getInnerRadius() const { return fInnerRadius; }

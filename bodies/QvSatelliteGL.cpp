@@ -2,8 +2,8 @@
 
 #include "bodies/QvOrbitGL.h"
 
-QvSatelliteGL::QvSatelliteGL(QtSolar *parent, QvPlanetGL *planet)
-    : QvPlanetGL(parent)
+QvSatelliteGL::QvSatelliteGL(QtSolar *parent, QvPlanetGL *planet, const BodyCatalogue::Row &row)
+    : QvPlanetGL(parent, row)
     , pPlanet(planet)
 {
     setObjectName(QStringLiteral("Satellite"));

@@ -2,34 +2,18 @@
 
 #include "bodies/QvRingGL.h"
 
-#include <qopengl.h>
-
 namespace {
 const float kRingInnerGap = 10.0f;  // from the sphere's surface to the ring's inner edge [scene units]
 const float kRingOuterGap = 100.0f; // from the sphere's surface to the ring's outer edge [scene units]
 } // namespace
 
 QvSaturnGL::QvSaturnGL(QtSolar *parent)
-    : QvPlanetGL(parent)
-    , pRing(nullptr)
+    : QvPlanetGL(parent, BodyCatalogue::saturn)
+    , pRing(new QvRingGL(parent))
 {
     setObjectName(QStringLiteral("Saturn"));
-    fSize          = 120.0f;
-    iSlices        = 60;
-    dAphelion      = 10.1238;
-    dDistance      = 9.58;
-    dEccentricity  = 0.0565;
-    dMass          = 95.159;
-    dObliquity     = 27.0;
-    dOrbitalPeriod = 10759.22;
-    dOrbitalSpeed  = 9.68;
-    dPerihelion    = 9.0412;
-    dRadius        = 60268.0;
-    dSemiMajorAxis = 9.5826;
-
-    pRing = new QvRingGL(parent);
-    pRing->setInnerRadius(fSize + kRingInnerGap);
-    pRing->setOuterRadius(fSize + kRingOuterGap);
+    pRing->setInnerRadius(getSize() + kRingInnerGap);
+    pRing->setOuterRadius(getSize() + kRingOuterGap);
 }
 
 QvSaturnGL::~QvSaturnGL()
@@ -37,18 +21,9 @@ QvSaturnGL::~QvSaturnGL()
     delete pRing;
 }
 
-void QvSaturnGL::draw()
+void QvSaturnGL::drawTurningWithBody()
 {
-    const QVector3D position = getPosition();
-    glPushMatrix();
-    glTranslatef(position.x(), position.y(), position.z());
-    glPushMatrix();
-    if (bSpin)
-        glRotatef(fSpinAngle, 0.0f, 0.0f, 1.0f);
     pRing->draw();
-    glPopMatrix();
-    glPopMatrix();
-    QvPlanetGL::draw();
 }
 
 void QvSaturnGL::loadTexture()

@@ -14,11 +14,13 @@ public:
     explicit QvSaturnGL(QtSolar *parent);
     ~QvSaturnGL() override;
 
-    void draw() override;
     void loadTexture() override;
     float getReach() const override; // the ring's outer edge
 
     QvRingGL *getRing() const;
+
+protected:
+    void drawTurningWithBody() override;
 
 private:
     QvRingGL *pRing; // owned

@@ -37,15 +37,10 @@ void drawInBands(const QVector<QvSkyBands::Band> &bands, const GLint *viewport, 
 } // namespace
 
 QvStarsGL::QvStarsGL(QtSolar *parent)
-    : QvPlanetGL(parent)
+    : QvPlanetGL(parent, BodyCatalogue::sky)
     , pSolar(parent)
 {
-    fSize            = 10.0f;
-    iSlices          = 25;
-    fSpinSpeed       = 0.05f;
-    bOrbit           = false;
     bSeenFromOutside = false; // the eye is at its centre
-    dRadius          = 10000.0;
 }
 
 void QvStarsGL::draw()
@@ -63,7 +58,7 @@ void QvStarsGL::draw()
     glGetIntegerv(GL_VIEWPORT, viewport);
     QVector<QvSkyBands::Band> bands =
         pTexture ? QvSkyBands::split(pSolar->getCamera(), QSize(viewport[2], viewport[3]),
-                                     QSize(pTexture->width(), pTexture->height()), iSlices)
+                                     QSize(pTexture->width(), pTexture->height()), getSlices())
                  : QVector<QvSkyBands::Band>();
     const auto magnified = [](const QvSkyBands::Band &band) { return band.magnified; };
     if (std::any_of(bands.cbegin(), bands.cend(), magnified) || !covered.isEmpty()) {

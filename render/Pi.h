@@ -5,4 +5,9 @@
 // as the data were tuned with, not full-precision pi.
 constexpr double kPi = 3.14159265359;
 
+// Full precision, for what measures the spheres as GLU lays them out (with full-precision pi)
+// rather than placing the bodies: QvSkyBands' texels per pixel and stack boundaries. A boundary
+// worked out with kPi could fall a hair from GLU's and put a band on the wrong side of it.
+constexpr double kFullPi = 3.14159265358979323846;
+
 #endif

@@ -40,7 +40,7 @@ const int kFrameIntervalMs = 40; // 25 frames a second at most
 const int kUnseenPollMs = 400;   // how often a view that cannot be seen asks again
 const double kNearPlane = 0.1;   // half-width of the frustum at the near plane: 90 degrees across
 const double kFarPlane = 1e10;
-const int kEarth = 3; // roster position: the first featured body, and the Moon's
+const int kEarth = QtSolar::kSun + 3; // roster position, third after the Sun: the first featured body, and the Moon's
 const int kPanelDotsPerMeter = 3780; // 96 dpi, the text size of a desktop at 100 %
 const double kPanelOpacity = 0.6;    // the panels let the scene show through them
 const int kHintPerMinimum = 2;       // the size a host should give is twice the least, each way
@@ -97,7 +97,7 @@ QtSolar::QtSolar(QWindow *parent)
     // Every body draws its starting orbit angle from rand() as it is built, in this order.
     pStars = new QvStarsGL(this);
     vPlanets = {
-        QSharedPointer<QvPlanetGL>(new QvSunGL(this)),
+        QSharedPointer<QvPlanetGL>(new QvSunGL(this)), // at kSun
         QSharedPointer<QvPlanetGL>(new QvMercuryGL(this)),
         QSharedPointer<QvPlanetGL>(new QvVenusGL(this)),
         QSharedPointer<QvPlanetGL>(new QvEarthGL(this)),

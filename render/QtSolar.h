@@ -69,6 +69,8 @@ public:
     QvStarsGL *getStars() const;
     QvMoonGL *getMoon() const;
     const QVector<QSharedPointer<QvPlanetGL>> &getPlanets() const;
+    // The Sun's position in getPlanets(): it heads the roster and is never featured.
+    static constexpr int kSun = 0;
 
     // Panels of the 2-D overlays, each drawn opaque into its own image and composited translucent.
     void drawPanel(QPainter *painter, const QRect &rect, const QBrush *fill) const;
@@ -103,7 +105,7 @@ protected:
     QvCamera camera;
     QvStarsGL *pStars;
     QvMoonGL *pMoon;
-    QVector<QSharedPointer<QvPlanetGL>> vPlanets; // the Sun, then Mercury to Pluto: the featurable bodies
+    QVector<QSharedPointer<QvPlanetGL>> vPlanets; // the Sun, then the featurable bodies, Mercury to Pluto
 
 private slots:
     void slotTimerFrame();

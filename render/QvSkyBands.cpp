@@ -1,5 +1,6 @@
 #include "render/QvSkyBands.h"
 
+#include "render/Pi.h"
 #include "render/QvCamera.h"
 
 #include <QVector3D>
@@ -12,7 +13,6 @@ const int kColumnSamples = 33;   // points along a row, both ends included
 // Where a pixel is deemed to magnify: below one texel per pixel by the chord-against-arc error
 // of the facets (under 0.3% at 25 slices) and the curvature missed between the points sampled.
 const double kMagnifiedBelow = 0.95; // [texels per pixel]
-const double kPi = 3.14159265358979323846;
 } // namespace
 
 QvSkyBands::QvSkyBands(const QvCamera &camera, const QSize &viewport, const QSize &texture, int stacks)
@@ -71,8 +71,8 @@ double QvSkyBands::texelsPerPixel(const QVector3D &direction) const
     if (radial <= 0.0 || ringCosine <= 0.0)
         return HUGE_VAL;
     const double step = 2.0 / viewSize.width();
-    const double sPerRadian = textureSize.width() / (2.0 * kPi);
-    const double tPerRadian = textureSize.height() / kPi;
+    const double sPerRadian = textureSize.width() / (2.0 * kFullPi);
+    const double tPerRadian = textureSize.height() / kFullPi;
     double largestSquare = 0.0;
     for (const QVector3D &axis : {camera.getRight(), camera.getUp()}) {
         const double ds = sPerRadian * step * (x * axis.y() - y * axis.x()) / (radial * length * ringCosine);
@@ -87,7 +87,7 @@ double QvSkyBands::texelsPerPixel(const QVector3D &direction) const
 // stacks divide the half-turn from pole to pole evenly; zero for a stack that ends at a pole.
 double QvSkyBands::poleSideCosine(double latitude) const
 {
-    const double stack = kPi / iStacks;
-    const double fromPole = kPi / 2.0 - std::fabs(latitude);
+    const double stack = kFullPi / iStacks;
+    const double fromPole = kFullPi / 2.0 - std::fabs(latitude);
     return std::sin(std::floor(fromPole / stack) * stack);
 }

@@ -13,21 +13,25 @@ namespace {
 
 const QString fileName = QStringLiteral("/Tellorin.ini");
 
-// The six flags in the order they are read and written, then the interval.
+// The six flags in the order they are read and written, then the interval. A flag that a file
+// leaves out reads as its missing value, not as its default: files already in use were read so,
+// and keep showing what they showed.
 struct FlagKey
 {
     const char *key;
     bool SettingsStore::Values::*flag;
+    bool missing; // the value when the file leaves the key out
 };
 const FlagKey flagKeys[] = {
-    {"Info", &SettingsStore::Values::bInfo},
-    {"Planet", &SettingsStore::Values::bPlanet},
-    {"PlanetOrbit", &SettingsStore::Values::bPlanetOrbit},
-    {"PlanetRandom", &SettingsStore::Values::bPlanetRandom},
-    {"Time", &SettingsStore::Values::bTime},
-    {"Title", &SettingsStore::Values::bTitle},
+    {"Info", &SettingsStore::Values::bInfo, false},
+    {"Planet", &SettingsStore::Values::bPlanet, false},
+    {"PlanetOrbit", &SettingsStore::Values::bPlanetOrbit, false},
+    {"PlanetRandom", &SettingsStore::Values::bPlanetRandom, false},
+    {"Time", &SettingsStore::Values::bTime, false},
+    {"Title", &SettingsStore::Values::bTitle, false},
 };
-// Spelt as the files already in use spell it.
+// Spelt as the files already in use spell it. Missing, or not a number, it reads as the default
+// interval (see usableInterval).
 const char timerKey[] = "TimerCHange";
 
 QString besideProgramPath()
@@ -82,10 +86,8 @@ SettingsStore::Values SettingsStore::read(const QString &path)
         return values;
 
     const QSettings file(path, QSettings::IniFormat);
-    // A flag the file leaves out reads false, not its default: files already in use were read
-    // so, and keep showing what they showed.
     for (const FlagKey &flagKey : flagKeys)
-        values.*flagKey.flag = file.value(flagKey.key).toBool();
+        values.*flagKey.flag = file.value(flagKey.key, flagKey.missing).toBool();
     values.iTimerPlanet = usableInterval(file.value(timerKey));
     return values;
 }

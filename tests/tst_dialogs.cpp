@@ -1,3 +1,4 @@
+#include "harness/DialogPreview.h"
 #include "harness/GuiTestMain.h"
 #include "harness/SaverProcess.h"
 #include "harness/XDisplay.h"
@@ -77,54 +78,6 @@ bool offersClose(const QString &display, quintptr window)
     const uint flags = fields.at(0).trimmed().toUInt(nullptr, 16);
     const uint functions = fields.at(1).trimmed().toUInt(nullptr, 16);
     return !(flags & kMotifFunctionsValid) || (functions & kMotifFunctionClose);
-}
-
-// Darker than the light face of the dialog's controls and background.
-bool isDark(QRgb pixel)
-{
-    return qGray(pixel) < 200;
-}
-
-// How many of the pixels of screen inside area are dark.
-int darkPixels(const QImage &screen, const QRect &area)
-{
-    int dark = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x)
-            dark += isDark(screen.pixel(x, y));
-    }
-    return dark;
-}
-
-// The longest run of true values, as a first index and a length.
-QPair<int, int> longestRun(const QVector<bool> &values)
-{
-    QPair<int, int> longest(0, 0);
-    int start = 0;
-    for (int i = 0; i <= values.size(); ++i) {
-        if (i < values.size() && values.at(i))
-            continue;
-        if (i - start > longest.second)
-            longest = {start, i - start};
-        start = i + 1;
-    }
-    return longest;
-}
-
-// The preview inside the dialog: the one large dark rectangle (space and its bodies) among the
-// light controls; its own bright spots (the Sun, stars, panel frames) never fill half a line.
-QRect findPreview(const QImage &screen, const QRect &dialog)
-{
-    QVector<bool> darkRows;
-    for (int y = dialog.top(); y <= dialog.bottom(); ++y)
-        darkRows << (darkPixels(screen, QRect(dialog.left(), y, dialog.width(), 1)) > dialog.width() / 2);
-    const QPair<int, int> rows = longestRun(darkRows);
-    QVector<bool> darkColumns;
-    for (int x = dialog.left(); x <= dialog.right(); ++x)
-        darkColumns << (darkPixels(screen, QRect(x, dialog.top() + rows.first, 1, rows.second)) > rows.second / 2);
-    const QPair<int, int> columns = longestRun(darkColumns);
-    return QRect(dialog.left() + columns.first, dialog.top() + rows.first, columns.second,
-                 rows.second);
 }
 
 // The close-up view sits in the preview's top-right corner, 35% of its height high and 1.2 times
@@ -258,7 +211,7 @@ void TestDialogs::opensFromTheCommandLine()
 
     SaverProcess saver(session.server.display());
     QVERIFY2(saver.start(arguments), qPrintable(saver.errorString()));
-    const XDisplay::WindowInfo dialog = session.display->waitForSettledWindow(saver.pid(), kWindowTimeoutMs);
+    const auto [dialog, preview] = DialogPreview::waitFor(*session.display, saver.pid(), kWindowTimeoutMs);
     QVERIFY2(dialog.id, saver.standardError().constData());
 
     QCOMPARE(session.display->viewableWindowsOf(saver.pid()).size(), 1);
@@ -267,7 +220,6 @@ void TestDialogs::opensFromTheCommandLine()
     QCOMPARE(limits.first, dialog.geometry.size());
     QCOMPARE(limits.second, dialog.geometry.size());
     QVERIFY(!offersClose(session.server.display(), dialog.id));
-    const QRect preview = findPreview(session.display->grabRoot(), dialog.geometry);
     QVERIFY2(preview.width() > dialog.geometry.width() / 2, qPrintable(QString::number(preview.width())));
     QVERIFY(previewAnimates(preview));
 
@@ -284,9 +236,8 @@ void TestDialogs::controlsActOnThePreviewAtOnce()
 {
     SaverProcess saver(session.server.display());
     QVERIFY2(saver.start({}), qPrintable(saver.errorString()));
-    const XDisplay::WindowInfo dialog = session.display->waitForSettledWindow(saver.pid(), kWindowTimeoutMs);
+    const auto [dialog, preview] = DialogPreview::waitFor(*session.display, saver.pid(), kWindowTimeoutMs);
     QVERIFY2(dialog.id, saver.standardError().constData());
-    const QRect preview = findPreview(session.display->grabRoot(), dialog.geometry);
     // The close-up view is a window of its own, which shows its first frame after its expose.
     QTRY_VERIFY_WITH_TIMEOUT(showsCloseUp(session.display->grabRoot(), preview), kChangeTimeoutMs);
 
@@ -315,9 +266,8 @@ void TestDialogs::aboutOpensOverTheRunningPreview()
 {
     SaverProcess saver(session.server.display());
     QVERIFY2(saver.start({}), qPrintable(saver.errorString()));
-    const XDisplay::WindowInfo dialog = session.display->waitForSettledWindow(saver.pid(), kWindowTimeoutMs);
+    const auto [dialog, preview] = DialogPreview::waitFor(*session.display, saver.pid(), kWindowTimeoutMs);
     QVERIFY2(dialog.id, saver.standardError().constData());
-    const QRect preview = findPreview(session.display->grabRoot(), dialog.geometry);
 
     const XDisplay::WindowInfo about = openAbout(saver, dialog, preview);
     QVERIFY(about.id);
@@ -360,10 +310,9 @@ void TestDialogs::aboutLinksToTheShippedGuide()
     saver.setEnvironmentValue(QStringLiteral("PATH"),
                               opener.path() + ':' + QString::fromLocal8Bit(qgetenv("PATH")));
     QVERIFY2(saver.start({}), qPrintable(saver.errorString()));
-    const XDisplay::WindowInfo dialog = session.display->waitForSettledWindow(saver.pid(), kWindowTimeoutMs);
+    const auto [dialog, preview] = DialogPreview::waitFor(*session.display, saver.pid(), kWindowTimeoutMs);
     QVERIFY2(dialog.id, saver.standardError().constData());
-    const XDisplay::WindowInfo about
-        = openAbout(saver, dialog, findPreview(session.display->grabRoot(), dialog.geometry));
+    const XDisplay::WindowInfo about = openAbout(saver, dialog, preview);
     QVERIFY(about.id);
 
     // The about dialog starts with its link line focused; Tab reaches the link in it.
@@ -442,7 +391,7 @@ void TestDialogs::intervalSliderShowsItsSeconds()
         QTRY_VERIFY_WITH_TIMEOUT(XDisplay::changedPixels(shown, input.grabRoot(), onScreen) > 0,
                                  kChangeTimeoutMs);
         shown = input.grabRoot();
-        QVERIFY2(darkPixels(shown, onScreen) > 0, qPrintable(move.second));
+        QVERIFY2(DialogPreview::darkPixels(shown, onScreen) > 0, qPrintable(move.second));
     }
 }
 

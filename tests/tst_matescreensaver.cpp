@@ -1,5 +1,5 @@
-#include "harness/AnimatedScene.h"
 #include "harness/BusyLoops.h"
+#include "harness/DaemonActivation.h"
 #include "harness/DebianPackage.h"
 #include "harness/HackProcess.h"
 #include "harness/SaverProcess.h"
@@ -139,18 +139,13 @@ void TestMateScreensaver::runsUnderDaemon()
 
     const BusyLoops busy(busyLoops);
     QCOMPARE(busy.count(), busyLoops);
-    QElapsedTimer sinceActivation;
-    sinceActivation.start();
-    QCOMPARE(runClient(QStringLiteral("mate-screensaver-command"), {"--activate"}), 0);
-    HackProcess hack;
-    QTRY_VERIFY2_WITH_TIMEOUT((hack = HackProcess::find(kProgram)).hasWindow(), daemon.readAll().constData(),
-                              kWindowTimeoutMs);
-    bool isId = false;
-    const quintptr daemonWindow = hack.window(&isId);
-    QVERIFY2(isId, qPrintable(hack.windowText));
-    QTRY_COMPARE_WITH_TIMEOUT(display.viewableChildOf(daemonWindow).geometry, screen, kWindowTimeoutMs);
-    QVERIFY2(AnimatedScene::waitFor(display, screen, kWindowTimeoutMs), daemon.readAll().constData());
-    qInfo("the scene showed %lld ms after the daemon was activated", sinceActivation.elapsed());
+    DaemonActivation activation;
+    activation.showScene(display, screen, kProgram,
+                         [this] { return runClient(QStringLiteral("mate-screensaver-command"), {"--activate"}); },
+                         [&daemon] { return daemon.readAll(); }, kWindowTimeoutMs);
+    if (QTest::currentTestFailed())
+        return;
+    const HackProcess &hack = activation.hack;
 
     QElapsedTimer sinceDeactivation;
     sinceDeactivation.start();

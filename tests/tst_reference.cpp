@@ -26,6 +26,7 @@
 #include "bodies/QvPlanetGL.h"
 #include "bodies/QvStarsGL.h"
 #include "harness/GuiTestMain.h"
+#include "harness/SettingsFlags.h"
 #include "harness/WindowFrames.h"
 #include "harness/XDisplay.h"
 #include "views/QtSolar1.h"
@@ -193,6 +194,8 @@ QString keep(const QImage &image, const QString &name)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Flag)
+
 class TestReference : public QObject
 {
     Q_OBJECT
@@ -228,20 +231,21 @@ void TestReference::matchesTheReference_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("advances"); // of the featured body, in turn from the Earth
     QTest::addColumn<int>("laterAdvances"); // after a frame at full size showed the body before
-    QTest::addColumn<bool>("orbits");
-    QTest::addColumn<bool>("title");
-    QTest::addColumn<bool>("info");
-    QTest::addColumn<bool>("closeUp");
+    QTest::addColumn<QList<Flag>>("shown"); // the display flags on, every other one off
     // No row shows the clock: its banner would change the picture every second.
 
     QTest::newRow("Earth featured, orbits, title and information")
-        << "earth-640x360.png" << QSize(640, 360) << 0 << 0 << true << true << true << false;
+        << "earth-640x360.png" << QSize(640, 360) << 0 << 0
+        << QList<Flag>{Flag::PlanetOrbit, Flag::Title, Flag::Info};
     QTest::newRow("Mars featured after the Earth was shown, title and information")
-        << "mars-after-earth-640x360.png" << QSize(640, 360) << 0 << 1 << true << true << true << false;
+        << "mars-after-earth-640x360.png" << QSize(640, 360) << 0 << 1
+        << QList<Flag>{Flag::PlanetOrbit, Flag::Title, Flag::Info};
     QTest::newRow("Saturn and its ring in the close-up view, full screen, no orbits or panels")
-        << "saturn-closeup-1920x1080.png" << QSize(1920, 1080) << 3 << 0 << false << false << false << true;
+        << "saturn-closeup-1920x1080.png" << QSize(1920, 1080) << 3 << 0
+        << QList<Flag>{Flag::Planet};
     QTest::newRow("Jupiter featured with its close-up view and the title")
-        << "jupiter-closeup-960x540.png" << QSize(960, 540) << 2 << 0 << true << true << false << true;
+        << "jupiter-closeup-960x540.png" << QSize(960, 540) << 2 << 0
+        << QList<Flag>{Flag::PlanetOrbit, Flag::Title, Flag::Planet};
 }
 
 void TestReference::matchesTheReference()
@@ -250,10 +254,8 @@ void TestReference::matchesTheReference()
     QFETCH(QSize, size);
     QFETCH(int, advances);
     QFETCH(int, laterAdvances);
-    QFETCH(bool, orbits);
-    QFETCH(bool, title);
-    QFETCH(bool, info);
-    QFETCH(bool, closeUp);
+    QFETCH(QList<Flag>, shown);
+    const bool closeUp = shown.contains(Flag::Planet);
 
     XDisplay display(qEnvironmentVariable("DISPLAY"));
     QVERIFY(display.isOpen());
@@ -265,9 +267,9 @@ void TestReference::matchesTheReference()
         QSKIP(qPrintable(QStringLiteral("no whole view makes %1x%2 pixels at a scale of %3")
                              .arg(size.width()).arg(size.height()).arg(ratio)));
     WindowFrames::stopTimers(view);
-    view.setPlanetOrbit(orbits);
-    view.setTitle(title);
-    view.setInfo(info);
+    view.setPlanetOrbit(shown.contains(Flag::PlanetOrbit));
+    view.setTitle(shown.contains(Flag::Title));
+    view.setInfo(shown.contains(Flag::Info));
     view.setTime(false);
     view.setPlanet(closeUp);
     featureInTurn(view, advances);

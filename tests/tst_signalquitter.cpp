@@ -1,4 +1,4 @@
-#include "app/SignalQuitter.h"
+#include "platform/SignalQuitter.h"
 
 #include "harness/GuiTestMain.h"
 #include "harness/SaverProcess.h"

@@ -1,5 +1,6 @@
 #include "harness/AnimatedScene.h"
 #include "harness/BusyLoops.h"
+#include "harness/DaemonActivation.h"
 #include "harness/HackProcess.h"
 #include "harness/SaverProcess.h"
 #include "harness/XScreenSaverDaemon.h"
@@ -200,18 +201,13 @@ void TestXScreenSaver::runsUnderDaemon()
 
     const BusyLoops busy(busyLoops);
     QCOMPARE(busy.count(), busyLoops);
-    QElapsedTimer sinceActivation;
-    sinceActivation.start();
-    QCOMPARE(daemon.command({"-activate"}), 0);
-    HackProcess hack;
-    QTRY_VERIFY2_WITH_TIMEOUT((hack = HackProcess::find(program)).hasWindow(), daemon.output().constData(),
-                              kWindowTimeoutMs);
-    bool isId = false;
-    const quintptr daemonWindow = hack.window(&isId);
-    QVERIFY2(isId, qPrintable(hack.windowText));
-    QTRY_COMPARE_WITH_TIMEOUT(display.viewableChildOf(daemonWindow).geometry, screen, kWindowTimeoutMs);
-    QVERIFY(AnimatedScene::waitFor(display, screen, kWindowTimeoutMs));
-    qInfo("the scene showed %lld ms after the daemon was activated", sinceActivation.elapsed());
+    DaemonActivation activation;
+    activation.showScene(display, screen, program, [&daemon] { return daemon.command({"-activate"}); },
+                         [&daemon] { return daemon.output(); }, kWindowTimeoutMs);
+    if (QTest::currentTestFailed())
+        return;
+    const HackProcess &hack = activation.hack;
+    const quintptr daemonWindow = activation.window;
 
     // The daemon resizes its window with the screen, and the hack follows it.
     checkFollows(display, daemonWindow, QPoint(0, 0), resizes,

@@ -92,8 +92,8 @@ void QtSolar1::setPlanet(const bool &planet)
 void QtSolar1::slotTimerPlanet()
 {
     const int value = bPlanetRandom ? std::rand() : iPlanet;
-    // Positions 1 to 9 only: the Sun is never featured.
-    iPlanet = value % (vPlanets.size() - 1) + 1;
+    // Any position after the Sun's.
+    iPlanet = kSun + 1 + value % (vPlanets.size() - 1);
     pPlanetView->selectPlanet(iPlanet);
 }
 
@@ -185,7 +185,7 @@ void QtSolar1::drawBodies()
 void QtSolar1::drawOrbits()
 {
     for (int i = 0; i < vPlanets.size(); ++i)
-        vPlanets.at(i)->getOrbit()->draw(i != 0 && i == iPlanet);
+        vPlanets.at(i)->getOrbit()->draw(i != kSun && i == iPlanet);
     pMoon->getOrbit()->draw(false);
 }
 

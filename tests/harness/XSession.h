@@ -39,6 +39,7 @@ public:
 private:
     bool connect(bool started);
 
+protected:
     QString error;
 };
 

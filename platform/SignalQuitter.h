@@ -2,12 +2,8 @@
 #define SIGNALQUITTER_H
 
 #include <QObject>
-#include <QtGlobal>
 
 #include <functional>
-
-// Windows ends a screen saver through its windows; only POSIX systems end one by signal.
-#ifdef Q_OS_UNIX
 
 class QSocketNotifier;
 
@@ -19,6 +15,11 @@ class QSocketNotifier;
 // which needs no application object: made first thing, the quitter keeps a signal that comes
 // while the program starts until the loop can take it. One instance at a time; signals that
 // arrive once the loop has ended are ignored.
+//
+// Written once per system, as the platform layer is: SignalQuitterPosix.cpp, and
+// SignalQuitterWindows.cpp for Windows, which ends a screen saver through its windows and never
+// by signal, so that there the quitter holds nothing, hasSignalled() is false and signalled()
+// never comes.
 class SignalQuitter : public QObject
 {
     Q_OBJECT
@@ -51,7 +52,5 @@ private:
     int iSignalRead;
     QSocketNotifier *pNotifier;
 };
-
-#endif
 
 #endif

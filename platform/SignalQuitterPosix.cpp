@@ -1,7 +1,4 @@
-#include "app/SignalQuitter.h"
-
-// Every system builds all of app/; the class is POSIX's alone (see the header).
-#ifdef Q_OS_UNIX
+#include "platform/SignalQuitter.h"
 
 #include <QSocketNotifier>
 
@@ -90,5 +87,3 @@ void SignalQuitter::slotSignal()
     }
     emit signalled();
 }
-
-#endif
