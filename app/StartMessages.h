@@ -17,10 +17,9 @@ public:
     StartMessages(const StartMessages &) = delete;
     StartMessages &operator=(const StartMessages &) = delete;
 
+private:
     // The line for a display that cannot be opened, as the environment names it.
     static QString cannotOpenDisplay();
-
-private:
     static void hold(QtMsgType type, const QMessageLogContext &context, const QString &message);
 
     QtMessageHandler previous;

@@ -89,6 +89,14 @@ int inform(int argc, char *argv[], LaunchMode::Kind kind)
     return 0;
 }
 
+// A run that ends before any view was built writes the settings as a view would have: as it
+// loaded them.
+int endWithoutViews()
+{
+    SettingsStore::save(SettingsStore::load());
+    return 0;
+}
+
 // A preview for a window that is not there builds nothing: one line, and the settings written as
 // at any end. A daemon writes its window ids in hex.
 int refuseHost(int argc, char *argv[], const LaunchMode &mode)
@@ -97,8 +105,7 @@ int refuseHost(int argc, char *argv[], const LaunchMode &mode)
     const QString handle = mode.getFollowHost() ? QStringLiteral("0x%1").arg(mode.getHost(), 0, 16)
                                                 : QString::number(mode.getHost());
     std::fprintf(stderr, "Tellorin: no window %s to draw the preview in\n", qPrintable(handle));
-    SettingsStore::save(SettingsStore::load());
-    return 0;
+    return endWithoutViews();
 }
 
 // The user's file and XScreenSaver's defaults are all there is to it: no display either. What was
@@ -161,20 +168,19 @@ int main(int argc, char *argv[])
     QScopedPointer<StartMessages> startMessages(new StartMessages);
     QApplication application(argc, argv);
     startMessages.reset();
-    if (!QtSolar::hasOpenGL())
-        std::fputs("Tellorin: OpenGL could not be started: no OpenGL context can be made with this "
-                   "system's driver; the windows stay black\n",
-                   stderr);
     signalQuitter.listen();
     QObject::connect(&signalQuitter, &SignalQuitter::signalled, [] { ProgramEnd::request(); });
     // A signal that came while the program started ends it before any window is built.
-    if (signalQuitter.hasSignalled()) {
-        SettingsStore::save(SettingsStore::load());
-        return 0;
-    }
-    // Every mode from here shows the scene: its images are read beside the start-up.
+    if (signalQuitter.hasSignalled())
+        return endWithoutViews();
+    // Every mode from here shows the scene: its images are read beside the start-up. Without
+    // OpenGL its windows stay black.
     if (QtSolar::hasOpenGL())
         QvTextureStore::prefetch(QStringLiteral(":/texture"));
+    else
+        std::fputs("Tellorin: OpenGL could not be started: no OpenGL context can be made with this "
+                   "system's driver; the windows stay black\n",
+                   stderr);
 
     QScopedPointer<SaverScreens> saverScreens;
     QScopedPointer<Qt2> preview;

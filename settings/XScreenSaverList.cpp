@@ -130,6 +130,11 @@ QByteArray valueOf(const QByteArrayList &lines, const Setting &setting)
     return lines.at(setting.line).mid(setting.start, setting.end - setting.start);
 }
 
+void replaceValue(QByteArrayList &lines, const Setting &setting, const QByteArray &value)
+{
+    lines[setting.line].replace(setting.start, setting.end - setting.start, value);
+}
+
 // Sets key to value where the file sets it; a file that does not gets a line before the list, the
 // value at the 16th column as XScreenSaver's settings program writes it.
 void setValue(QByteArrayList &lines, const QString &key, const QByteArray &value)
@@ -138,7 +143,7 @@ void setValue(QByteArrayList &lines, const QString &key, const QByteArray &value
     if (setting.line < 0)
         lines.insert(programs(lines).first, key.toLatin1() + (key.size() < 7 ? ":\t\t" : ":\t") + value + '\n');
     else
-        lines[setting.line].replace(setting.start, setting.end - setting.start, value);
+        replaceValue(lines, setting, value);
 }
 
 // selected: names a hack by its place in the list, from 0: an entry added or removed above the
@@ -153,7 +158,7 @@ void moveSelection(QByteArrayList &lines, int from, int by, QString &report)
     if (!isNumber || selected < from)
         return;
     const QByteArray moved = QByteArray::number(selected + by);
-    lines[setting.line].replace(setting.start, setting.end - setting.start, moved);
+    replaceValue(lines, setting, moved);
     report += QStringLiteral(" selected: went from %1 to %2, the same hack as before.")
                   .arg(selected)
                   .arg(moved.constData());
