@@ -7,6 +7,7 @@
 #include <QOpenGLFunctions>
 #include <QOpenGLTexture>
 #include <QtConcurrent>
+#include <QtEndian>
 #include <algorithm>
 
 namespace {
@@ -137,11 +138,39 @@ QvTextureStore::Levels QvTextureStore::mipLevels(QImage image, const Qt::Orienta
 // each reuses the memory of the last rather than touching fresh pages.
 QImage QvTextureStore::textureRows(const QImage &level, const int &first, const int &count)
 {
-    QImage rows(level.constScanLine(first), level.width(), count, level.bytesPerLine(), level.format());
     if (level.format() == QImage::Format_RGBA8888)
-        return rows;
-    rows.setColorTable(level.colorTable());
-    return rows.convertToFormat(QImage::Format_RGBA8888);
+        return QImage(level.constScanLine(first), level.width(), count, level.bytesPerLine(), level.format());
+    const QVector<quint32> table = texelTable(level);
+    const quint32 *texelOf = table.constData();
+    QImage rows(level.width(), count, QImage::Format_RGBA8888);
+    for (int y = 0; y < count; ++y) {
+        const uchar *value = level.constScanLine(first + y);
+        quint32 *texel = reinterpret_cast<quint32 *>(rows.scanLine(y));
+        std::transform(value, value + rows.width(), texel, [texelOf](uchar v) { return texelOf[v]; });
+    }
+    return rows;
+}
+
+// The texel, in the texture's byte order, of each value of an image of one byte a texel: a grey,
+// or a palette entry as Qt converts one (an index past the palette is transparent black; an image
+// without a palette reads as greys). One table lookup a texel, where Qt's conversion to RGBA
+// passes over the rows twice: the sky's 8 million texels are converted for halving and again for
+// uploading, before the first frame.
+QVector<quint32> QvTextureStore::texelTable(const QImage &image)
+{
+    QVector<QRgb> colours = image.colorTable();
+    if (image.format() == QImage::Format_Grayscale8 || colours.isEmpty()) {
+        colours.resize(256);
+        for (int i = 0; i < 256; ++i)
+            colours[i] = qRgb(i, i, i);
+    }
+    QVector<quint32> table(256, 0);
+    for (int i = 0; i < std::min(256, colours.size()); ++i) {
+        const QRgb c = colours.at(i);
+        table[i] = qToLittleEndian(quint32(qRed(c)) | quint32(qGreen(c)) << 8 | quint32(qBlue(c)) << 16
+                                   | quint32(qAlpha(c)) << 24);
+    }
+    return table;
 }
 
 int QvTextureStore::stripRows(const QImage &level)
@@ -161,6 +190,7 @@ QImage QvTextureStore::halved(const QImage &level)
     const int stepY = level.height() > 1 ? 1 : 0;
     QImage half(std::max(1, level.width() / 2), std::max(1, level.height() / 2), QImage::Format_RGBA8888);
     const int halfRows = std::max(1, stripRows(level) / 2);
+    const int width = half.width();
     for (int first = 0; first < half.height(); first += halfRows) {
         const int rows = std::min(halfRows, half.height() - first);
         const QImage strip = textureRows(level, 2 * first, std::min(2 * rows, level.height() - 2 * first));
@@ -168,7 +198,7 @@ QImage QvTextureStore::halved(const QImage &level)
             const quint32 *top = reinterpret_cast<const quint32 *>(strip.constScanLine(2 * y));
             const quint32 *bottom = reinterpret_cast<const quint32 *>(strip.constScanLine(2 * y + stepY));
             quint32 *texel = reinterpret_cast<quint32 *>(half.scanLine(first + y));
-            for (int x = 0; x < half.width(); ++x, top += 2 * stepX, bottom += 2 * stepX)
+            for (int x = 0; x < width; ++x, top += 2 * stepX, bottom += 2 * stepX)
                 texel[x] = halfUp(halfUp(top[0], top[stepX]), halfUp(bottom[0], bottom[stepX]));
         }
     }

@@ -55,6 +55,7 @@ private:
     static Levels takeLevels(const QString &path, const Qt::Orientations &flips);
     static Levels mipLevels(QImage image, const Qt::Orientations &flips);
     static QImage textureRows(const QImage &level, const int &first, const int &count);
+    static QVector<quint32> texelTable(const QImage &image);
     static int stripRows(const QImage &level);
     static QImage halved(const QImage &level);
     static QImage mirrored(QImage image, const Qt::Orientations &flips);

@@ -164,8 +164,11 @@ void TestTextureStore::mipmapsAsTheDriverMakesThem_data()
     for (int i = 0; i < 256; ++i)
         colours.append(random.generate());
     palette.setColorTable(colours);
+    // The sky's palette is short of 256 colours; an index past it is transparent black to Qt.
+    QImage shortPalette(64, 64, QImage::Format_Indexed8);
+    shortPalette.setColorTable(colours.mid(0, 200));
     QImage grey(2048, 256, QImage::Format_Grayscale8);
-    for (QImage *image : {&rgba, &palette, &grey}) {
+    for (QImage *image : {&rgba, &palette, &shortPalette, &grey}) {
         for (int y = 0; y < image->height(); ++y) {
             for (int x = 0; x < image->width(); ++x) {
                 const quint32 value = random.generate();
@@ -178,6 +181,7 @@ void TestTextureStore::mipmapsAsTheDriverMakesThem_data()
     }
     QTest::newRow("RGBA, 64 x 16") << rgba << 7;
     QTest::newRow("palette, 256 x 2048") << palette << 12;
+    QTest::newRow("palette of 200 colours, 64 x 64") << shortPalette << 7;
     QTest::newRow("grey, 2048 x 256") << grey << 12;
 }
 
