@@ -10,9 +10,15 @@
 namespace {
 const int kServerGoneTimeoutMs = 10000;
 
-bool acceptsConnections(const QString &display)
+// A size no other test's server has: once a server of this size is gone, its display number may
+// at once serve another test's server, started beside this one.
+const QSize kOwnSize(333, 222);
+
+// Whether the server of kOwnSize still serves display.
+bool servesOwnServer(const QString &display)
 {
-    return XDisplay(display).isOpen();
+    XDisplay connection(display);
+    return connection.isOpen() && connection.rootSize() == kOwnSize;
 }
 
 // Starts a server in a child process that is then killed before any destructor runs, and
@@ -26,7 +32,7 @@ QString displayOfServerOrphanedByCrash()
     if (child == 0) {
         close(fds[0]);
         auto *server = new XServer; // never deleted: the kill must do the cleaning up
-        if (server->startOneScreen()) {
+        if (server->startOneScreen(kOwnSize)) {
             const QByteArray display = server->display().toLocal8Bit();
             if (write(fds[1], display.constData(), size_t(display.size())) < 0)
                 _exit(1);
@@ -100,11 +106,11 @@ void TestXServer::stopsWithItsOwner()
     QString display;
     {
         XServer server;
-        QVERIFY2(server.startOneScreen(), qPrintable(server.errorString()));
+        QVERIFY2(server.startOneScreen(kOwnSize), qPrintable(server.errorString()));
         display = server.display();
-        QVERIFY(acceptsConnections(display));
+        QVERIFY(servesOwnServer(display));
     }
-    QVERIFY(!acceptsConnections(display));
+    QVERIFY(!servesOwnServer(display));
 }
 
 void TestXServer::parallelServersHaveTheirOwnDisplays()
@@ -123,7 +129,7 @@ void TestXServer::serverDiesWhenItsTestCrashes()
 {
     const QString display = displayOfServerOrphanedByCrash();
     QVERIFY(display.startsWith(':'));
-    QTRY_VERIFY_WITH_TIMEOUT(!acceptsConnections(display), kServerGoneTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!servesOwnServer(display), kServerGoneTimeoutMs);
 }
 
 QTEST_GUILESS_MAIN(TestXServer)
