@@ -2,6 +2,9 @@
 # a D-Bus session of the benchmark's own, the program built in Release into build-release/ (or
 # $TELLORIN_BUILD_DIR) and copied as it is now, a work folder removed at the end, private X
 # servers and the Markdown the figures go to.
+#
+# BENCH_CPUS, a CPU list for `taskset -c` (such as 0,1: the two cores of the machines the program
+# is made for), runs all that the benchmark measures on those CPUs alone; unset, on all of them.
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${TELLORIN_BUILD_DIR:-$source_dir/build-release}
@@ -21,6 +24,7 @@ fi
 prepare() {
     cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$build_dir" --target Tellorin -j"$(nproc)"
+    pin_to_bench_cpus
     # Nothing may reach the desktop of whoever runs this.
     unset DISPLAY WAYLAND_DISPLAY
     work=$(mktemp -d)
@@ -33,6 +37,18 @@ prepare() {
     cp "$build_dir/Tellorin" "$binary"
     raw="$work/raw.txt"
     : >"$raw"
+}
+
+# Pins this shell to $BENCH_CPUS, when it is set: whatever it starts from now on (the X servers,
+# frame-meter and the programs it starts, a daemon, busy loops) runs under the same
+# `taskset -c "$BENCH_CPUS"`. $cores is the machine's count, $cpus says which the benchmark used.
+pin_to_bench_cpus() {
+    cores=$(nproc)
+    cpus="all $cores cores"
+    if [ -n "${BENCH_CPUS:-}" ]; then
+        taskset -c -p "$BENCH_CPUS" $$ >/dev/null
+        cpus="CPUs $BENCH_CPUS of $cores cores (BENCH_CPUS)"
+    fi
 }
 
 stop_servers() {
@@ -78,12 +94,15 @@ commit_name() {
     git -C "$source_dir" describe --always --dirty 2>/dev/null || echo unknown
 }
 
-# The tables that bench/$1 makes of the raw lines, then the lines themselves under the caption $2.
+# The tables that bench/$1 makes of the raw lines, then the lines themselves under the caption $2;
+# any further arguments go to awk before the script (-v name=value).
 tables_and_lines() {
+    script=$1 caption=$2
+    shift 2
     echo
-    awk -f "$source_dir/bench/$1" "$raw"
+    awk "$@" -f "$source_dir/bench/$script" "$raw"
     echo
-    echo "$2"
+    echo "$caption"
     echo
     echo '```'
     cat "$raw"

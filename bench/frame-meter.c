@@ -5,6 +5,7 @@
  *     frame-meter [-w warmup-seconds] [-m measure-seconds] [-t start-timeout-seconds]
  *                 [-a least-share-of-the-screen-in-a-frame] [-c cover-settle-seconds]
  *                 [-o open-seconds] [-s slice-seconds] -- program [argument...]
+ *     frame-meter -d [-g pid] [-t timeout-seconds] [-a least-share-of-the-screen] -- command [argument...]
  *
  * Frames are counted as the X server reports them: every drawing request that changes the
  * screen produces a Damage report on the root window (reports include all inferior windows),
@@ -52,6 +53,21 @@
  *
  *     slice=... fps=... cpu_per_s=... cpu_ms_per_frame=... frames=... seconds=...
  *
+ * With -d, frame-meter starts no program of its own: the command only sets one off (such as
+ * `xscreensaver-command -activate`, which has a daemon start its hack) and is waited for, and its
+ * output goes to frame-meter's standard error. The first frame is found as above, on the screen as
+ * it was before the command ran, and the line is the time from running the command to it:
+ *
+ *     first_ms=...
+ *
+ * With -d and -g, the line is instead the time from running the command (such as
+ * `xscreensaver-command -deactivate`) to the end of the process pid, which need not be
+ * frame-meter's child: the moment it has exited, even if no parent has reaped it yet:
+ *
+ *     gone_ms=...
+ *
+ * Either fails if the command fails or it does not come within the timeout (-t).
+ *
  * Exit status 0 on success, 1 if the program ended early or showed no frame in time, 2 on
  * wrong usage or without a display. Interrupted (SIGINT, SIGTERM, SIGHUP), it ends the program
  * first, so that no measured program outlives a cancelled benchmark.
@@ -91,6 +107,8 @@ struct Options
     double coverSettle; /* below 0: measure uncovered */
     double openAt;      /* below 0: the window opens after the warm-up */
     double slice;       /* 0: the window is not cut into slices */
+    int trigger;        /* -d: the command sets the program off and is not measured */
+    pid_t gone;         /* -g: with -d, the process whose end is timed; 0 for none */
     char **command;
 };
 
@@ -143,7 +161,9 @@ static int usage(void)
 {
     fprintf(stderr, "usage: frame-meter [-w warmup-s] [-m measure-s] [-t start-timeout-s] "
                     "[-a least-share-of-the-screen] [-c cover-settle-s] [-o open-s] [-s slice-s] "
-                    "-- program [argument...]\n");
+                    "-- program [argument...]\n"
+                    "       frame-meter -d [-g pid] [-t timeout-s] [-a least-share-of-the-screen] "
+                    "-- command [argument...]\n");
     return 2;
 }
 
@@ -156,11 +176,17 @@ static int parseOptions(int argc, char **argv, struct Options *options)
     options->coverSettle = -1.0;
     options->openAt = -1.0;
     options->slice = 0.0;
+    options->trigger = 0;
+    options->gone = 0;
     options->command = NULL;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--") == 0) {
             options->command = i + 1 < argc ? argv + i + 1 : NULL;
-            return options->command != NULL;
+            return options->command != NULL && (options->gone == 0 || options->trigger);
+        }
+        if (strcmp(argv[i], "-d") == 0) {
+            options->trigger = 1;
+            continue;
         }
         if (i + 1 >= argc)
             return 0;
@@ -178,7 +204,11 @@ static int parseOptions(int argc, char **argv, struct Options *options)
             options->openAt = atof(argv[++i]);
         else if (strcmp(argv[i], "-s") == 0)
             options->slice = atof(argv[++i]);
-        else
+        else if (strcmp(argv[i], "-g") == 0) {
+            options->gone = (pid_t)atol(argv[++i]);
+            if (options->gone <= 0)
+                return 0;
+        } else
             return 0;
     }
     return 0;
@@ -325,12 +355,15 @@ static double median(double *values, int count)
     return count % 2 ? values[count / 2] : (values[count / 2 - 1] + values[count / 2]) / 2.0;
 }
 
-/* The program in a process group of its own, so that ending it ends whatever it started. */
-static pid_t launch(char **command)
+/* The program in a process group of its own, so that ending it ends whatever it started; with
+ * quiet, what it writes to its standard output goes to frame-meter's standard error. */
+static pid_t launch(char **command, int quiet)
 {
     const pid_t pid = fork();
     if (pid == 0) {
         setpgid(0, 0);
+        if (quiet)
+            dup2(STDERR_FILENO, STDOUT_FILENO);
         execvp(command[0], command);
         fprintf(stderr, "frame-meter: cannot run %s: %s\n", command[0], strerror(errno));
         _exit(127);
@@ -573,6 +606,64 @@ static const char *watch(struct Run *run, struct Screen *screen, int damageEvent
     }
 }
 
+/* True once process pid has exited: its /proc entry is gone, or left only until it is reaped. */
+static int hasExited(pid_t pid)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/stat", (int)pid);
+    FILE *file = fopen(path, "r");
+    if (!file)
+        return 1;
+    char line[4096];
+    const int read = fgets(line, sizeof line, file) != NULL;
+    fclose(file);
+    const char *fields = read ? strrchr(line, ')') : NULL;
+    return !fields || fields[1] == '\0' || fields[2] == 'Z' || fields[2] == 'X';
+}
+
+/* With -d: from running the command that sets the program off (its pid trigger, run at start) to
+ * the first frame on screen, or with -g to the end of that process, and until the command has
+ * ended too. NULL when both came, with the moment in *done, else why not. */
+static const char *watchTrigger(pid_t trigger, double start, struct Screen *screen, int damageEvent,
+                                const struct Options *options, double *done)
+{
+    const double frameArea = options->frameShare * (double)screen->width * (double)screen->height;
+    int triggerEnded = 0;
+    *done = -1.0;
+    for (;;) {
+        if (interrupted)
+            return "interrupted";
+        if (now() - start > options->startTimeout) {
+            if (*done >= 0.0)
+                return "the command did not end in time";
+            return options->gone ? "the process did not end in time" : "no frame on screen in time";
+        }
+        if (!triggerEnded) {
+            int status = 0;
+            if (waitpid(trigger, &status, WNOHANG) == trigger) {
+                if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                    return "the command failed";
+                triggerEnded = 1;
+            }
+        }
+        if (*done >= 0.0) {
+            if (triggerEnded)
+                return NULL;
+            poll(NULL, 0, 5);
+        } else if (options->gone) {
+            poll(NULL, 0, 5);
+            if (hasExited(options->gone))
+                *done = now();
+        } else {
+            struct pollfd connection = {ConnectionNumber(screen->display), POLLIN, 0};
+            poll(&connection, 1, 20);
+            const double at = now();
+            if (damageReports(screen->display, damageEvent, frameArea) > 0 && showsAFrame(screen))
+                *done = at;
+        }
+    }
+}
+
 /* The one line of figures; the memory samples are sorted for their median. */
 static void report(struct Run *run)
 {
@@ -608,10 +699,34 @@ int main(int argc, char **argv)
     }
 
     catchInterrupts();
+    if (options.trigger) {
+        if (options.gone && hasExited(options.gone)) {
+            fprintf(stderr, "frame-meter: there is no process %d\n", (int)options.gone);
+            return 1;
+        }
+        const double start = now();
+        const pid_t trigger = launch(options.command, 1);
+        if (trigger < 0) {
+            fprintf(stderr, "frame-meter: cannot fork: %s\n", strerror(errno));
+            return 1;
+        }
+        double done = -1.0;
+        const char *failure = watchTrigger(trigger, start, &screen, damageEvent, &options, &done);
+        if (failure) {
+            if (waitpid(trigger, NULL, WNOHANG) == 0) /* still running */
+                end(trigger);
+            fprintf(stderr, "frame-meter: %s: %s\n", options.command[0], failure);
+            return 1;
+        }
+        printf("%s=%.0f\n", options.gone ? "gone_ms" : "first_ms", (done - start) * 1000.0);
+        closeScreen(&screen);
+        return 0;
+    }
+
     static struct Run run;
     run.start = now();
     run.first = run.second = run.covered = run.windowStart = run.windowEnd = run.closed = run.uncovered = -1.0;
-    run.pid = launch(options.command);
+    run.pid = launch(options.command, options.trigger);
     if (run.pid < 0) {
         fprintf(stderr, "frame-meter: cannot fork: %s\n", strerror(errno));
         return 1;

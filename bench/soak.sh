@@ -7,8 +7,8 @@
 #
 #     bench/soak.sh [minutes]
 #
-# Builds Release into build-release/ (or $TELLORIN_BUILD_DIR) as bench/run.sh does, and like it
-# passes or fails nothing.
+# Builds Release into build-release/ (or $TELLORIN_BUILD_DIR) as bench/run.sh does, honours
+# BENCH_CPUS as it does, and like it passes or fails nothing.
 set -eu
 
 . "$(dirname "$0")/common.sh"
@@ -47,7 +47,7 @@ wait "$saver" || true
 {
     echo "# Soak: Tellorin /s through the night"
     echo
-    echo "Made by \`bench/soak.sh $minutes\` from $started at commit \`$commit\`: one"
+    echo "Made by \`bench/soak.sh $minutes\` from $started at commit \`$commit\` on $cpus: one"
     echo "\`Tellorin /s\` at 800x600 on a private Xvfb, at its default settings, its memory read from"
     echo "/proc once a minute. MB; growth per hour from minute 10 to the end."
     tables_and_lines soak.awk "Every minute:"

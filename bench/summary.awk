@@ -1,6 +1,7 @@
 # Turns the lines of bench/run.sh (key=value words, one run a line) into Markdown tables of
 # medians with min-max, and the ratios Tellorin/glplanet of the medians. A run cut into slices
 # has a line for each slice (slice=k) before its own: the k-th featured body of the cycle.
+# With -v only=daemon, just the table of the runs under the XScreenSaver daemon.
 
 function value(key,    i, pair) {
     for (i = 1; i <= NF; ++i) {
@@ -55,6 +56,21 @@ function failures(group) {
     return failed[group] ? sprintf(", %d failed", failed[group]) : ""
 }
 
+# Under the daemon: the time to the scene, and to the hack's end where that was measured.
+value("setup") == "daemon" {
+    group = "daemon" SUBSEP value("program")
+    if (value("first_ms") == "") {
+        ++failed[group]
+        next
+    }
+    values[group, "first_ms", ++count[group]] = value("first_ms")
+    if (value("gone_ms") != "") {
+        group = "daemon-gone" SUBSEP value("program")
+        values[group, "gone_ms", ++count[group]] = value("gone_ms")
+    }
+    next
+}
+
 # Set-up, then slice k, for the bodies' table.
 value("slice") != "" {
     group = value("setup") SUBSEP "slice" value("slice")
@@ -78,6 +94,27 @@ value("slice") != "" {
 }
 
 END {
+    if (only != "daemon") {
+        comparisonTables()
+        print ""
+    }
+    daemonTable()
+}
+
+function daemonTable(    p, group) {
+    print "| under the XScreenSaver daemon, 1280x720, beside two busy loops | -activate to the scene on screen ms | -deactivate to the hack's end ms |"
+    print "|---|---|---|"
+    split("Tellorin glplanet", programs, " ")
+    for (p = 1; p <= 2; ++p) {
+        group = "daemon" SUBSEP programs[p]
+        printf "| %s%s | %s | %s |\n",
+               programs[p] == "Tellorin" ? "Tellorin --root" : "glplanet -root --mode globe", failures(group),
+               cell(group, "first_ms", "%.0f"), cell("daemon-gone" SUBSEP programs[p], "gone_ms", "%.0f")
+    }
+    printf "| Tellorin/glplanet | %s | %s |\n", ratio("daemon", "first_ms"), ratio("daemon-gone", "gone_ms")
+}
+
+function comparisonTables() {
     print "| set-up | program | frames/s | CPU s per s | CPU ms/frame | RSS MB | peak RSS MB | first frame ms |"
     print "|---|---|---|---|---|---|---|---|"
     split("1920x1080 640x480", setups, " ")
