@@ -298,20 +298,27 @@ static long damageReports(Display *display, int damageEvent, double frameArea)
     return frames;
 }
 
-/* CPU seconds and minor page faults of the whole process (every thread), and its resident set
- * now and at its peak. */
-static int readSample(pid_t pid, struct Sample *sample)
+/* The fields of /proc/PID/stat after the command name, read into line; NULL if it cannot be read.
+ * The command name may hold spaces and brackets: the fields start after its last ')'. The result
+ * starts at that ')'. */
+static const char *statFields(pid_t pid, char *line, int size)
 {
     char path[64];
     snprintf(path, sizeof path, "/proc/%d/stat", (int)pid);
     FILE *file = fopen(path, "r");
     if (!file)
-        return 0;
-    char line[4096];
-    const int read = fgets(line, sizeof line, file) != NULL;
+        return NULL;
+    const int read = fgets(line, size, file) != NULL;
     fclose(file);
-    /* The command name may hold spaces and brackets: the fields start after its last ')'. */
-    const char *fields = read ? strrchr(line, ')') : NULL;
+    return read ? strrchr(line, ')') : NULL;
+}
+
+/* CPU seconds and minor page faults of the whole process (every thread), and its resident set
+ * now and at its peak. */
+static int readSample(pid_t pid, struct Sample *sample)
+{
+    char line[4096];
+    const char *fields = statFields(pid, line, sizeof line);
     if (!fields)
         return 0;
     unsigned long utime = 0;
@@ -323,8 +330,9 @@ static int readSample(pid_t pid, struct Sample *sample)
         return 0;
     sample->cpuSeconds = (double)(utime + stime) / (double)sysconf(_SC_CLK_TCK);
 
+    char path[64];
     snprintf(path, sizeof path, "/proc/%d/status", (int)pid);
-    file = fopen(path, "r");
+    FILE *file = fopen(path, "r");
     if (!file)
         return 0;
     sample->rssMb = 0.0;
@@ -609,15 +617,8 @@ static const char *watch(struct Run *run, struct Screen *screen, int damageEvent
 /* True once process pid has exited: its /proc entry is gone, or left only until it is reaped. */
 static int hasExited(pid_t pid)
 {
-    char path[64];
-    snprintf(path, sizeof path, "/proc/%d/stat", (int)pid);
-    FILE *file = fopen(path, "r");
-    if (!file)
-        return 1;
     char line[4096];
-    const int read = fgets(line, sizeof line, file) != NULL;
-    fclose(file);
-    const char *fields = read ? strrchr(line, ')') : NULL;
+    const char *fields = statFields(pid, line, sizeof line);
     return !fields || fields[1] == '\0' || fields[2] == 'Z' || fields[2] == 'X';
 }
 
