@@ -128,9 +128,27 @@ QvTextureStore::Levels QvTextureStore::mipLevels(QImage image, const Qt::Orienta
     if (image.depth() >= 32)
         image = std::move(image).convertToFormat(QImage::Format_RGBA8888);
     levels.append(mirrored(std::move(image), flips));
-    while (levels.last().width() > 1 || levels.last().height() > 1)
+    while (halvesExactly(levels.last()))
         levels.append(halved(levels.last()));
     return levels;
+}
+
+// Whether the next level below this one is the mean of each two by two of its texels, as the
+// driver makes it. Across a side of odd length other than 1 the driver's next level samples
+// between this one's texels instead, and so it makes the levels from there on itself (newTexture).
+bool QvTextureStore::halvesExactly(const QImage &level)
+{
+    const auto halvesEvenly = [](int side) { return side == 1 || side % 2 == 0; };
+    return (level.width() > 1 || level.height() > 1) && halvesEvenly(level.width()) && halvesEvenly(level.height());
+}
+
+// Levels down to a single texel, one more than log2 of the longer side.
+int QvTextureStore::levelCount(const QSize &size)
+{
+    int count = 1;
+    for (int side = std::max(size.width(), size.height()); side > 1; side /= 2)
+        ++count;
+    return count;
 }
 
 // Rows first to first + count of level as the texture takes its texels: the level's own rows
@@ -180,10 +198,10 @@ int QvTextureStore::stripRows(const QImage &level)
 
 // Half the size each way, but not below one texel; each texel the mean of the two by two it
 // covers (OpenGL's box filter), channel by channel: the mean of each row's pair, then of the two
-// rows, each rounded half up. That is how llvmpipe makes its own mipmaps, texel for texel, so
-// the picture stays as it was. An odd last row or column is left out. The four channels of a
-// texel are averaged at once in one 32-bit word, with 40 % fewer instructions than channel by
-// channel: the first frame waits for the sky's levels.
+// rows, each rounded half up. That is how llvmpipe makes its own mipmaps of a level with even
+// sides, texel for texel, so the picture stays as it was. An odd last row or column is left out.
+// The four channels of a texel are averaged at once in one 32-bit word, with 40 % fewer
+// instructions than channel by channel: the first frame waits for the sky's levels.
 QImage QvTextureStore::halved(const QImage &level)
 {
     const int stepX = level.width() > 1 ? 1 : 0; // texels to the right-hand texel of a pair
@@ -215,21 +233,46 @@ QImage QvTextureStore::mirrored(QImage image, const Qt::Orientations &flips)
 // takes 1024 texels at most, which the sky's image exceeds four times, and would show no sky.
 QOpenGLTexture *QvTextureStore::newTexture(Levels levels)
 {
-    GLint limit = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
-    while (limit > 0 && levels.size() > 1 && std::max(levels.first().width(), levels.first().height()) > limit)
-        levels.removeFirst();
     if (levels.isEmpty())
         return nullptr;
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+    while (limit > 0 && std::max(levels.first().width(), levels.first().height()) > limit) {
+        if (levels.size() == 1)
+            levels.append(halved(levels.first()));
+        levels.removeFirst();
+    }
     auto *texture = new QOpenGLTexture(QOpenGLTexture::Target2D);
     texture->setFormat(QOpenGLTexture::RGBA8_UNorm);
     texture->setSize(levels.first().width(), levels.first().height());
-    texture->setMipLevels(levels.size());
+    texture->setMipLevels(levelCount(levels.first().size()));
     texture->setAutoMipMapGenerationEnabled(false);
     texture->allocateStorage(QOpenGLTexture::RGBA, QOpenGLTexture::UInt8);
     for (int level = 0; level < levels.size(); ++level)
         upload(texture, level, levels.at(level));
+    if (levels.size() < texture->mipLevels())
+        finishLevels(texture, levels.last(), levels.size());
     return texture;
+}
+
+// The levels below the last one made here (an image with a side of odd length): the driver's own,
+// made from that level, where it has mipmap generation (it comes with framebuffer objects);
+// otherwise halved here all the same, an odd last row or column left out. The 2-D binding is put
+// back.
+void QvTextureStore::finishLevels(QOpenGLTexture *texture, QImage level, int next)
+{
+    QOpenGLFunctions *functions = QOpenGLContext::currentContext()->functions();
+    if (functions->hasOpenGLFeature(QOpenGLFunctions::Framebuffers)) {
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        texture->generateMipMaps(next - 1);
+        glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+        return;
+    }
+    for (; next < texture->mipLevels(); ++next) {
+        level = halved(level);
+        upload(texture, next, level);
+    }
 }
 
 // The level's texels strip by strip (a level already in the texture's format is read in place);

@@ -43,7 +43,8 @@ public:
 
 private:
     using Key = QPair<QString, int>;
-    // Mipmap levels, the largest first; the largest may keep the format it was read in.
+    // Mipmap levels, the largest first, down to a single texel or to the first with a side of odd
+    // length; the largest may keep the format it was read in.
     using Levels = QVector<QImage>;
 
     explicit QvTextureStore(QOpenGLContext *shareContext);
@@ -54,12 +55,15 @@ private:
     static Levels readLevels(const QString &path, const Qt::Orientations &flips);
     static Levels takeLevels(const QString &path, const Qt::Orientations &flips);
     static Levels mipLevels(QImage image, const Qt::Orientations &flips);
+    static bool halvesExactly(const QImage &level);
+    static int levelCount(const QSize &size);
     static QImage textureRows(const QImage &level, const int &first, const int &count);
     static QVector<quint32> texelTable(const QImage &image);
     static int stripRows(const QImage &level);
     static QImage halved(const QImage &level);
     static QImage mirrored(QImage image, const Qt::Orientations &flips);
     static QOpenGLTexture *newTexture(Levels levels);
+    static void finishLevels(QOpenGLTexture *texture, QImage level, int next);
     static void upload(QOpenGLTexture *texture, const int &level, const QImage &image);
 
     // Runs work with the share context current, then gives the thread its context back.

@@ -159,6 +159,8 @@ void TestTextureStore::mipmapsAsTheDriverMakesThem_data()
     QTest::addColumn<int>("levels"); // down to one texel: one more than log2 of the longer side
     QRandomGenerator random(1972);
     QImage rgba(64, 16, QImage::Format_RGBA8888);
+    // Not a power of two: odd sizes on the way down (100 x 50, 50 x 25, 25 x 12, 12 x 6, 6 x 3).
+    QImage uneven(100, 50, QImage::Format_RGBA8888);
     QImage palette(256, 2048, QImage::Format_Indexed8);
     QVector<QRgb> colours;
     for (int i = 0; i < 256; ++i)
@@ -168,7 +170,7 @@ void TestTextureStore::mipmapsAsTheDriverMakesThem_data()
     QImage shortPalette(64, 64, QImage::Format_Indexed8);
     shortPalette.setColorTable(colours.mid(0, 200));
     QImage grey(2048, 256, QImage::Format_Grayscale8);
-    for (QImage *image : {&rgba, &palette, &shortPalette, &grey}) {
+    for (QImage *image : {&rgba, &uneven, &palette, &shortPalette, &grey}) {
         for (int y = 0; y < image->height(); ++y) {
             for (int x = 0; x < image->width(); ++x) {
                 const quint32 value = random.generate();
@@ -180,6 +182,7 @@ void TestTextureStore::mipmapsAsTheDriverMakesThem_data()
         }
     }
     QTest::newRow("RGBA, 64 x 16") << rgba << 7;
+    QTest::newRow("RGBA, 100 x 50") << uneven << 7;
     QTest::newRow("palette, 256 x 2048") << palette << 12;
     QTest::newRow("palette of 200 colours, 64 x 64") << shortPalette << 7;
     QTest::newRow("grey, 2048 x 256") << grey << 12;
