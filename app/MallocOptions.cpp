@@ -4,14 +4,17 @@
 // - A background thread gives pages back on time: jemalloc otherwise returns an arena's unused
 //   pages only when that arena is used again, and the threads that read the images at start-up
 //   are never used again, which kept 30 MB of freed images for half a minute.
-// - Blocks of 1 MB and more (images, mipmap levels, texture storage) come from an arena that
-//   returns their pages as soon as they are freed: they are made once, at start-up.
+// - Blocks of 4 MB and more (the sky's image, its largest mipmap level and its texture storage)
+//   come from an arena that returns their pages as soon as they are freed: they are made once, at
+//   start-up. The bodies' images (2 MB each) and their textures' storage stay below that, with the
+//   other blocks, so that the memory an image gives back once its texture is made (see
+//   QvTextureStore::prefetch) is taken up again by the next one read rather than faulted in afresh.
 // - Other pages stay for a second after they are freed. Every frame llvmpipe takes and gives back
 //   some 250 blocks of 80 KB for its bins, 20 MB at 1920x1080: returned at once, they would be
 //   faulted in again 25 times a second, some 29,000 page faults a second.
 // - One arena: the few threads that allocate do so at different times.
 extern "C" {
 extern const char *malloc_conf;
-const char *malloc_conf = "background_thread:true,narenas:1,oversize_threshold:1048576,"
+const char *malloc_conf = "background_thread:true,narenas:1,oversize_threshold:4194304,"
                           "dirty_decay_ms:1000,muzzy_decay_ms:0";
 }

@@ -7,7 +7,6 @@
 #include "platform/SaverLayerShell.h"
 #include "platform/SignalQuitter.h"
 #include "render/QtSolar.h"
-#include "render/QvTextureStore.h"
 #include "settings/QtDialogSettings.h"
 #include "settings/SettingsStore.h"
 #include "settings/XScreenSaverList.h"
@@ -173,11 +172,8 @@ int main(int argc, char *argv[])
     // A signal that came while the program started ends it before any window is built.
     if (signalQuitter.hasSignalled())
         return endWithoutViews();
-    // Every mode from here shows the scene: its images are read beside the start-up. Without
-    // OpenGL its windows stay black.
-    if (QtSolar::hasOpenGL())
-        QvTextureStore::prefetch(QStringLiteral(":/texture"));
-    else
+    // Every mode from here shows the scene. Without OpenGL its windows stay black.
+    if (!QtSolar::hasOpenGL())
         std::fputs("Tellorin: OpenGL could not be started: no OpenGL context can be made with this "
                    "system's driver; the windows stay black\n",
                    stderr);

@@ -1,12 +1,7 @@
 #include "bodies/QvEarthGL.h"
 
 QvEarthGL::QvEarthGL(QtSolar *parent)
-    : QvPlanetGL(parent, BodyCatalogue::earth)
+    : QvPlanetGL(parent, BodyCatalogue::earth, QStringLiteral(":/texture/earth.jpg"))
 {
     setObjectName(QStringLiteral("Earth"));
-}
-
-void QvEarthGL::loadTexture()
-{
-    setTextureFile(QStringLiteral(":/texture/earth.jpg"));
 }

@@ -10,8 +10,6 @@ class QvEarthGL : public QvPlanetGL
 
 public:
     explicit QvEarthGL(QtSolar *parent);
-
-    void loadTexture() override;
 };
 
 #endif

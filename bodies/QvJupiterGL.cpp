@@ -1,12 +1,7 @@
 #include "bodies/QvJupiterGL.h"
 
 QvJupiterGL::QvJupiterGL(QtSolar *parent)
-    : QvPlanetGL(parent, BodyCatalogue::jupiter)
+    : QvPlanetGL(parent, BodyCatalogue::jupiter, QStringLiteral(":/texture/jupiter.jpg"))
 {
     setObjectName(QStringLiteral("Jupiter"));
-}
-
-void QvJupiterGL::loadTexture()
-{
-    setTextureFile(QStringLiteral(":/texture/jupiter.jpg"));
 }

@@ -10,8 +10,6 @@ class QvJupiterGL : public QvPlanetGL
 
 public:
     explicit QvJupiterGL(QtSolar *parent);
-
-    void loadTexture() override;
 };
 
 #endif

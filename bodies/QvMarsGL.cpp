@@ -1,12 +1,7 @@
 #include "bodies/QvMarsGL.h"
 
 QvMarsGL::QvMarsGL(QtSolar *parent)
-    : QvPlanetGL(parent, BodyCatalogue::mars)
+    : QvPlanetGL(parent, BodyCatalogue::mars, QStringLiteral(":/texture/mars.jpg"))
 {
     setObjectName(QStringLiteral("Mars"));
-}
-
-void QvMarsGL::loadTexture()
-{
-    setTextureFile(QStringLiteral(":/texture/mars.jpg"));
 }

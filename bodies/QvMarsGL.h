@@ -10,8 +10,6 @@ class QvMarsGL : public QvPlanetGL
 
 public:
     explicit QvMarsGL(QtSolar *parent);
-
-    void loadTexture() override;
 };
 
 #endif

@@ -1,12 +1,7 @@
 #include "bodies/QvMercuryGL.h"
 
 QvMercuryGL::QvMercuryGL(QtSolar *parent)
-    : QvPlanetGL(parent, BodyCatalogue::mercury)
+    : QvPlanetGL(parent, BodyCatalogue::mercury, QStringLiteral(":/texture/mercury.jpg"))
 {
     setObjectName(QStringLiteral("Mercury"));
-}
-
-void QvMercuryGL::loadTexture()
-{
-    setTextureFile(QStringLiteral(":/texture/mercury.jpg"));
 }

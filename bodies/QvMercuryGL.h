@@ -10,8 +10,6 @@ class QvMercuryGL : public QvPlanetGL
 
 public:
     explicit QvMercuryGL(QtSolar *parent);
-
-    void loadTexture() override;
 };
 
 #endif

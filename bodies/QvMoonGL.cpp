@@ -7,12 +7,12 @@ const float kOrbitRadius = 125.0f;
 } // namespace
 
 QvMoonGL::QvMoonGL(QtSolar *parent, QvPlanetGL *planet)
-    : QvSatelliteGL(parent, planet, BodyCatalogue::moon)
+    : QvSatelliteGL(parent, planet, BodyCatalogue::moon, QStringLiteral(":/texture/moon.jpg"))
 {
     setObjectName(QStringLiteral("Moon"));
 }
 
 void QvMoonGL::loadTexture()
 {
-    setTextureFile(QStringLiteral(":/texture/moon.jpg"), kOrbitRadius);
+    setTextureFile(sTextureFile, kOrbitRadius);
 }

@@ -1,12 +1,7 @@
 #include "bodies/QvNeptuneGL.h"
 
 QvNeptuneGL::QvNeptuneGL(QtSolar *parent)
-    : QvPlanetGL(parent, BodyCatalogue::neptune)
+    : QvPlanetGL(parent, BodyCatalogue::neptune, QStringLiteral(":/texture/neptune.jpg"))
 {
     setObjectName(QStringLiteral("Neptune"));
-}
-
-void QvNeptuneGL::loadTexture()
-{
-    setTextureFile(QStringLiteral(":/texture/neptune.jpg"));
 }

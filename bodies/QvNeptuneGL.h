@@ -10,8 +10,6 @@ class QvNeptuneGL : public QvPlanetGL
 
 public:
     explicit QvNeptuneGL(QtSolar *parent);
-
-    void loadTexture() override;
 };
 
 #endif

@@ -33,13 +33,14 @@ float reducedAngle(const float &angle)
 
 } // namespace
 
-QvPlanetGL::QvPlanetGL(QtSolar *parent, const BodyCatalogue::Row &row)
+QvPlanetGL::QvPlanetGL(QtSolar *parent, const BodyCatalogue::Row &row, const QString &textureFile)
     : QObject(parent)
     , pQuadric(gluNewQuadric())
     , uSphereList(0)
     , pWidget(parent)
     , bSeenFromOutside(true)
     , figures(row)
+    , sTextureFile(textureFile)
     , fOrbitRadius(0.0f)
     , fSpinAngle(0.0f)
     , fOrbitAngle(float(std::rand() % 360))
@@ -98,6 +99,16 @@ void QvPlanetGL::drawSphere()
 {
     recordSphere();
     glCallList(uSphereList);
+}
+
+void QvPlanetGL::loadTexture()
+{
+    setTextureFile(sTextureFile);
+}
+
+QStringList QvPlanetGL::getTextureFiles() const
+{
+    return {sTextureFile};
 }
 
 void QvPlanetGL::updatePosition()

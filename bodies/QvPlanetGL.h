@@ -5,6 +5,8 @@
 #include "render/QvTextureStore.h"
 
 #include <QObject>
+#include <QString>
+#include <QStringList>
 #include <QVector3D>
 
 struct GLUquadric;
@@ -16,8 +18,8 @@ class QvOrbitGL;
 
 // A drawn celestial body: a GLU sphere with one texture, spinning about its Z axis and carried
 // round a circle about the origin (tilted about the X axis by its inclination), with the physical
-// data the overlay prints. The concrete bodies take their row of the catalogue and choose the
-// texture.
+// data the overlay prints. The concrete bodies take their row of the catalogue and the image
+// file of their texture.
 //
 // Units: distances of the data in AU, scene positions and sizes in scene units (1000 per AU),
 // angles in degrees, periods in days, speeds in km/s, radii in km, masses in Earth masses.
@@ -26,11 +28,14 @@ class QvPlanetGL : public QObject
     Q_OBJECT
 
 public:
-    QvPlanetGL(QtSolar *parent, const BodyCatalogue::Row &row);
+    QvPlanetGL(QtSolar *parent, const BodyCatalogue::Row &row, const QString &textureFile);
     ~QvPlanetGL() override;
 
     virtual void draw();
-    virtual void loadTexture() = 0;
+    // Makes the texture of the body's image file (setTextureFile). Needs the view's context current.
+    virtual void loadTexture();
+    // The image files whose textures loadTexture makes, in the order it asks for them.
+    virtual QStringList getTextureFiles() const;
     virtual void updatePosition();
 
     // Records the sphere in the view's context, if that was not done yet; the first draw does it
@@ -100,6 +105,7 @@ protected:
 
     bool bSeenFromOutside; // the sphere's faces turned away from the eye are hidden behind the rest
     const BodyCatalogue::Row figures; // the body's row of the catalogue, units and all
+    const QString sTextureFile;       // the resource path of the body's image
 
     QVector3D vPosition; // centre of the sphere [scene units]
     float fOrbitRadius;  // [scene units]

@@ -1,12 +1,7 @@
 #include "bodies/QvPlutoGL.h"
 
 QvPlutoGL::QvPlutoGL(QtSolar *parent)
-    : QvPlanetGL(parent, BodyCatalogue::pluto)
+    : QvPlanetGL(parent, BodyCatalogue::pluto, QStringLiteral(":/texture/pluto.jpg"))
 {
     setObjectName(QStringLiteral("Pluto"));
-}
-
-void QvPlutoGL::loadTexture()
-{
-    setTextureFile(QStringLiteral(":/texture/pluto.jpg"));
 }

@@ -11,8 +11,6 @@ class QvPlutoGL : public QvPlanetGL
 
 public:
     explicit QvPlutoGL(QtSolar *parent);
-
-    void loadTexture() override;
 };
 
 #endif

@@ -2,8 +2,9 @@
 
 #include "bodies/QvOrbitGL.h"
 
-QvSatelliteGL::QvSatelliteGL(QtSolar *parent, QvPlanetGL *planet, const BodyCatalogue::Row &row)
-    : QvPlanetGL(parent, row)
+QvSatelliteGL::QvSatelliteGL(QtSolar *parent, QvPlanetGL *planet, const BodyCatalogue::Row &row,
+                             const QString &textureFile)
+    : QvPlanetGL(parent, row, textureFile)
     , pPlanet(planet)
 {
     setObjectName(QStringLiteral("Satellite"));

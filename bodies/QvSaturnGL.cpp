@@ -5,10 +5,11 @@
 namespace {
 const float kRingInnerGap = 10.0f;  // from the sphere's surface to the ring's inner edge [scene units]
 const float kRingOuterGap = 100.0f; // from the sphere's surface to the ring's outer edge [scene units]
+const char kRingTexture[] = ":/texture/saturnring.jpg";
 } // namespace
 
 QvSaturnGL::QvSaturnGL(QtSolar *parent)
-    : QvPlanetGL(parent, BodyCatalogue::saturn)
+    : QvPlanetGL(parent, BodyCatalogue::saturn, QStringLiteral(":/texture/saturn.jpg"))
     , pRing(new QvRingGL(parent))
 {
     setObjectName(QStringLiteral("Saturn"));
@@ -28,8 +29,13 @@ void QvSaturnGL::drawTurningWithBody()
 
 void QvSaturnGL::loadTexture()
 {
-    setTextureFile(QStringLiteral(":/texture/saturn.jpg"));
-    pRing->setTextureFile(QStringLiteral(":/texture/saturnring.jpg"));
+    QvPlanetGL::loadTexture();
+    pRing->setTextureFile(QString::fromLatin1(kRingTexture));
+}
+
+QStringList QvSaturnGL::getTextureFiles() const
+{
+    return QvPlanetGL::getTextureFiles() << QString::fromLatin1(kRingTexture);
 }
 
 float QvSaturnGL::getReach() const { return pRing->getOuterRadius(); }

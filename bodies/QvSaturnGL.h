@@ -15,6 +15,7 @@ public:
     ~QvSaturnGL() override;
 
     void loadTexture() override;
+    QStringList getTextureFiles() const override; // the planet's, then the ring's
     float getReach() const override; // the ring's outer edge
 
     QvRingGL *getRing() const;

@@ -37,7 +37,7 @@ void drawInBands(const QVector<QvSkyBands::Band> &bands, const GLint *viewport, 
 } // namespace
 
 QvStarsGL::QvStarsGL(QtSolar *parent)
-    : QvPlanetGL(parent, BodyCatalogue::sky)
+    : QvPlanetGL(parent, BodyCatalogue::sky, QStringLiteral(":/texture/starfield.png"))
     , pSolar(parent)
 {
     bSeenFromOutside = false; // the eye is at its centre
@@ -80,9 +80,4 @@ void QvStarsGL::draw()
 void QvStarsGL::setCovered(const QRect &rect)
 {
     covered = rect;
-}
-
-void QvStarsGL::loadTexture()
-{
-    setTextureFile(QStringLiteral(":/texture/starfield.png"));
 }

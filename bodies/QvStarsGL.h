@@ -15,7 +15,6 @@ public:
     explicit QvStarsGL(QtSolar *parent);
 
     void draw() override;
-    void loadTexture() override;
     // The part of the view, in its pixels from the top left, that a window of its own covers:
     // nobody sees the sky there, and it is not drawn there. Empty for none.
     void setCovered(const QRect &rect);

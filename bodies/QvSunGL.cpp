@@ -3,7 +3,7 @@
 #include <qopengl.h>
 
 QvSunGL::QvSunGL(QtSolar *parent)
-    : QvPlanetGL(parent, BodyCatalogue::sun)
+    : QvPlanetGL(parent, BodyCatalogue::sun, QStringLiteral(":/texture/sun.jpg"))
 {
     setObjectName(QStringLiteral("Sun"));
 }
@@ -13,9 +13,4 @@ void QvSunGL::draw()
     glDisable(GL_LIGHTING);
     QvPlanetGL::draw();
     glEnable(GL_LIGHTING);
-}
-
-void QvSunGL::loadTexture()
-{
-    setTextureFile(QStringLiteral(":/texture/sun.jpg"));
 }

@@ -13,7 +13,6 @@ public:
     explicit QvSunGL(QtSolar *parent);
 
     void draw() override;
-    void loadTexture() override;
 };
 
 #endif

@@ -1,12 +1,7 @@
 #include "bodies/QvUranusGL.h"
 
 QvUranusGL::QvUranusGL(QtSolar *parent)
-    : QvPlanetGL(parent, BodyCatalogue::uranus)
+    : QvPlanetGL(parent, BodyCatalogue::uranus, QStringLiteral(":/texture/uranus.jpg"))
 {
     setObjectName(QStringLiteral("Uranus"));
-}
-
-void QvUranusGL::loadTexture()
-{
-    setTextureFile(QStringLiteral(":/texture/uranus.jpg"));
 }

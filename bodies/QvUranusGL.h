@@ -10,8 +10,6 @@ class QvUranusGL : public QvPlanetGL
 
 public:
     explicit QvUranusGL(QtSolar *parent);
-
-    void loadTexture() override;
 };
 
 #endif

@@ -1,12 +1,7 @@
 #include "bodies/QvVenusGL.h"
 
 QvVenusGL::QvVenusGL(QtSolar *parent)
-    : QvPlanetGL(parent, BodyCatalogue::venus)
+    : QvPlanetGL(parent, BodyCatalogue::venus, QStringLiteral(":/texture/venus.jpg"))
 {
     setObjectName(QStringLiteral("Venus"));
-}
-
-void QvVenusGL::loadTexture()
-{
-    setTextureFile(QStringLiteral(":/texture/venus.jpg"));
 }

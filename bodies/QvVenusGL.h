@@ -10,8 +10,6 @@ class QvVenusGL : public QvPlanetGL
 
 public:
     explicit QvVenusGL(QtSolar *parent);
-
-    void loadTexture() override;
 };
 
 #endif

@@ -14,6 +14,7 @@
 #include "bodies/QvVenusGL.h"
 #include "platform/Platform.h"
 #include "render/QvMaterial.h"
+#include "render/QvTextureStore.h"
 
 #include <QBackingStore>
 #include <QGuiApplication>
@@ -109,6 +110,10 @@ QtSolar::QtSolar(QWindow *parent)
         QSharedPointer<QvPlanetGL>(new QvPlutoGL(this)),
     };
     pMoon = new QvMoonGL(this, vPlanets.at(kEarth).data());
+    // The first view's images are read while its window and context are made; every later view
+    // finds their textures made, or being made.
+    if (hasOpenGL())
+        QvTextureStore::prefetch(textureFiles());
 
     pTimerFrame = new QTimer(this);
     connect(pTimerFrame, &QTimer::timeout, this, &QtSolar::slotTimerFrame);
@@ -319,6 +324,14 @@ void QtSolar::initializeGL()
         planet->loadTexture();
     pMoon->loadTexture();
     pStars->loadTexture();
+}
+
+QStringList QtSolar::textureFiles() const
+{
+    QStringList files;
+    for (const QSharedPointer<QvPlanetGL> &planet : qAsConst(vPlanets))
+        files << planet->getTextureFiles();
+    return files << pMoon->getTextureFiles() << pStars->getTextureFiles();
 }
 
 // The size is asked of the window system: on a desktop scaled by a fraction, Qt's own reckoning

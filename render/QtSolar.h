@@ -4,6 +4,7 @@
 #include "render/QvCamera.h"
 
 #include <QOpenGLWindow>
+#include <QStringList>
 #include <QSharedPointer>
 #include <QVector>
 
@@ -113,6 +114,8 @@ private slots:
 private:
     // Fills the window with black by the window system's own means, for a view without OpenGL.
     void paintBlack();
+    // The image files of the scene, in the order initializeGL makes their textures.
+    QStringList textureFiles() const;
 
     QTimer *pTimerFrame;
     QBackingStore *pBlack; // the black of a view without OpenGL; null until first shown

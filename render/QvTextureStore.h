@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <QWeakPointer>
 
@@ -35,11 +36,13 @@ public:
     // texture of the current context's own.
     static Texture fromFile(const QString &path, const Qt::Orientations &flips);
 
-    // Starts reading every image in folder, and making its mipmap levels, on worker threads, the
-    // largest first, so that this work overlaps the start-up of the windows; fromFile takes the
-    // levels made this way instead of reading the file again. Each is taken once, by the first
-    // fromFile of its path.
-    static void prefetch(const QString &folder);
+    // Starts reading the images at paths, in the order the views will first ask for them, and
+    // making their mipmap levels, on worker threads, so that this work overlaps the start-up of
+    // the windows; fromFile takes the levels made this way instead of reading the file again.
+    // The largest is read from the start; of the others a few at a time are read ahead, the next
+    // once fromFile made a texture. Each is taken once, by the first fromFile of its path; one
+    // asked for before its turn is read then. Only the first call reads ahead.
+    static void prefetch(const QStringList &paths);
 
 private:
     using Key = QPair<QString, int>;
@@ -52,6 +55,8 @@ private:
     Texture texture(const Key &key, const QSharedPointer<QvTextureStore> &self);
     void release(const Key &key, QOpenGLTexture *texture);
 
+    static void startReading(const QString &path);
+    static void readAhead();
     static Levels readLevels(const QString &path, const Qt::Orientations &flips);
     static Levels takeLevels(const QString &path, const Qt::Orientations &flips);
     static Levels mipLevels(QImage image, const Qt::Orientations &flips);

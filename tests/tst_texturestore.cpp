@@ -76,6 +76,7 @@ private slots:
     void unreadableFileGivesNoTexture();
     void outlivesTheViewThatAskedFirst();
     void releasedWithoutAContextCurrent();
+    void readAheadInAnyOrder();
 
 private:
     QOpenGLWidget *newView();
@@ -259,6 +260,30 @@ void TestTextureStore::releasedWithoutAContextCurrent()
     texture = QvTextureStore::fromFile(path, Qt::Vertical);
     QCOMPARE(firstRowEnds(*texture), qMakePair(QColor(Qt::white), QColor(Qt::blue)));
     texture.reset();
+}
+
+// Images read ahead a few at a time in the order given: each texture is its own image's, whether
+// asked for in that order, before its turn (read there and then) or twice; one never asked for
+// holds nothing up.
+void TestTextureStore::readAheadInAnyOrder()
+{
+    const QVector<QColor> colours = {Qt::red, Qt::green, Qt::blue, Qt::cyan, Qt::magenta, Qt::yellow, Qt::gray};
+    QStringList paths;
+    for (const QColor &colour : colours) {
+        QImage image(kImageSize, QImage::Format_RGB32);
+        image.fill(colour);
+        paths << folder.filePath(QStringLiteral("plain-%1.png").arg(paths.size()));
+        QVERIFY(image.save(paths.last()));
+    }
+    QVERIFY(newView());
+    QvTextureStore::prefetch(paths);
+    QVector<QvTextureStore::Texture> held;
+    for (const int index : {5, 0, 2, 1, 2, 4}) {
+        held << QvTextureStore::fromFile(paths.at(index), Qt::Vertical);
+        QVERIFY(held.last());
+        QCOMPARE(firstRowEnds(*held.last()), qMakePair(colours.at(index), colours.at(index)));
+    }
+    QCOMPARE(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TELLORIN_GUI_TEST_MAIN(TestTextureStore)
