@@ -84,7 +84,9 @@ header == "" {
     sub(/^ *[0-9a-f]+ /, "", symbol)
     sub(/ \([^()]*\)$/, "", symbol)
     sub(/\+0x[0-9a-f]+$/, "", symbol)
-    chain = chain " " symbol ";"
+    # Only the start of a name tells a stage; the rest (a template's arguments, some hundreds of
+    # characters in LLVM's names) would only slow the matching down.
+    chain = chain " " substr(symbol, 1, 100) ";"
 }
 
 END {
