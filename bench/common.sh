@@ -51,6 +51,13 @@ pin_to_bench_cpus() {
     fi
 }
 
+# Builds the benchmark's own tools beside the program; frame-meter's path goes to $meter.
+build_meter() {
+    cmake -S "$source_dir/bench" -B "$build_dir/bench" >/dev/null
+    cmake --build "$build_dir/bench" -j"$(nproc)"
+    meter=$build_dir/bench/frame-meter
+}
+
 stop_servers() {
     for pid in $servers; do
         kill "$pid" 2>/dev/null || true

@@ -52,9 +52,7 @@ if [ ! -x "$glplanet" ]; then
     exit 1
 fi
 prepare
-cmake -S "$source_dir/bench" -B "$build_dir/bench" >/dev/null
-cmake --build "$build_dir/bench" -j"$(nproc)"
-meter=$build_dir/bench/frame-meter
+build_meter
 
 start_two_screens() {
     start_server "" Xvfb -screen 0 3200x1080x24 -dpi 96 +extension GLX -nolisten tcp

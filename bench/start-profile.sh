@@ -25,9 +25,7 @@ if [ "$(id -u)" -ne 0 ] || ! command -v perf >/dev/null; then
     exit 1
 fi
 prepare
-cmake -S "$source_dir/bench" -B "$build_dir/bench" >/dev/null
-cmake --build "$build_dir/bench" -j"$(nproc)"
-meter=$build_dir/bench/frame-meter
+build_meter
 libglx=$(ldconfig -p | awk '$1 == "libGLX.so.0" && /x86-64/ {print $NF; exit}')
 perf probe -d probe_libGLX:glXSwapBuffers >/dev/null 2>&1 || true
 perf probe -q -x "$libglx" glXSwapBuffers
