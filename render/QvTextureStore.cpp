@@ -173,15 +173,6 @@ bool QvTextureStore::halvesExactly(const QImage &level)
     return (level.width() > 1 || level.height() > 1) && halvesEvenly(level.width()) && halvesEvenly(level.height());
 }
 
-// Levels down to a single texel, one more than log2 of the longer side.
-int QvTextureStore::levelCount(const QSize &size)
-{
-    int count = 1;
-    for (int side = std::max(size.width(), size.height()); side > 1; side /= 2)
-        ++count;
-    return count;
-}
-
 // Rows first to first + count of level as the texture takes its texels: the level's own rows
 // where it is in that format, otherwise a converted copy of them. A strip is small enough that
 // each reuses the memory of the last rather than touching fresh pages.
@@ -276,7 +267,7 @@ QOpenGLTexture *QvTextureStore::newTexture(Levels levels)
     auto *texture = new QOpenGLTexture(QOpenGLTexture::Target2D);
     texture->setFormat(QOpenGLTexture::RGBA8_UNorm);
     texture->setSize(levels.first().width(), levels.first().height());
-    texture->setMipLevels(levelCount(levels.first().size()));
+    texture->setMipLevels(texture->maximumMipLevels()); // down to a single texel
     texture->setAutoMipMapGenerationEnabled(false);
     texture->allocateStorage(QOpenGLTexture::RGBA, QOpenGLTexture::UInt8);
     for (int level = 0; level < levels.size(); ++level)

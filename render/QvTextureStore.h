@@ -61,7 +61,6 @@ private:
     static Levels takeLevels(const QString &path, const Qt::Orientations &flips);
     static Levels mipLevels(QImage image, const Qt::Orientations &flips);
     static bool halvesExactly(const QImage &level);
-    static int levelCount(const QSize &size);
     static QImage textureRows(const QImage &level, const int &first, const int &count);
     static QVector<quint32> texelTable(const QImage &image);
     static int stripRows(const QImage &level);
