@@ -53,11 +53,8 @@ QvTextureStore::Texture QvTextureStore::fromImage(const QImage &image, const Qt:
 QvTextureStore::Texture QvTextureStore::fromFile(const QString &path, const Qt::Orientations &flips)
 {
     QOpenGLContext *shareContext = QOpenGLContext::globalShareContext();
-    if (!shareContext) {
-        Texture texture(newTexture(takeLevels(path, flips)));
-        readAhead();
-        return texture;
-    }
+    if (!shareContext)
+        return Texture(textureOfFile(path, flips));
     QSharedPointer<QvTextureStore> store = gStore.toStrongRef();
     if (!store) {
         store.reset(new QvTextureStore(shareContext));
@@ -71,17 +68,13 @@ QvTextureStore::Texture QvTextureStore::texture(const Key &key, const QSharedPoi
     Texture texture = textures.value(key).toStrongRef();
     if (texture)
         return texture;
-    Levels levels = takeLevels(key.first, Qt::Orientations(key.second));
     QOpenGLTexture *made = nullptr;
-    if (!levels.isEmpty()) {
-        inShareContext([&] {
-            made = newTexture(levels);
-            // Other contexts see a shared object complete only once the one that made it finished.
+    inShareContext([&] {
+        made = textureOfFile(key.first, Qt::Orientations(key.second));
+        // Other contexts see a shared object complete only once the one that made it finished.
+        if (made)
             pShareContext->functions()->glFinish();
-        });
-    }
-    levels.clear();
-    readAhead();
+    });
     if (!made)
         return Texture();
     // The deleter holds the store, and with it the share context's surface, until the last
@@ -89,6 +82,15 @@ QvTextureStore::Texture QvTextureStore::texture(const Key &key, const QSharedPoi
     texture = Texture(made, [self, key](QOpenGLTexture *texture) { self->release(key, texture); });
     textures.insert(key, texture);
     return texture;
+}
+
+// The texture of the image at path in the current context; null if it cannot be read. Its images
+// are freed before the next image is read ahead, which takes up their memory.
+QOpenGLTexture *QvTextureStore::textureOfFile(const QString &path, const Qt::Orientations &flips)
+{
+    QOpenGLTexture *made = newTexture(takeLevels(path, flips));
+    readAhead();
+    return made;
 }
 
 void QvTextureStore::release(const Key &key, QOpenGLTexture *texture)

@@ -57,6 +57,7 @@ private:
 
     static void startReading(const QString &path);
     static void readAhead();
+    static QOpenGLTexture *textureOfFile(const QString &path, const Qt::Orientations &flips);
     static Levels readLevels(const QString &path, const Qt::Orientations &flips);
     static Levels takeLevels(const QString &path, const Qt::Orientations &flips);
     static Levels mipLevels(QImage image, const Qt::Orientations &flips);
