@@ -117,15 +117,23 @@ run_glplanet() {
     run "$1" "$2" glplanet -w "$warmup" -m "$measure" -a "$frame_share" -- "$glplanet" -root --mode globe
 }
 
-# Tellorin first in odd rounds and glplanet first in even ones. Arguments: round, set-up label.
-compare() {
-    if [ $(($1 % 2)) -eq 1 ]; then
-        run_tellorin_cycle "$1" "$2"
-        run_glplanet "$1" "$2"
+# Tellorin's run first in odd rounds and glplanet's first in even ones. Arguments: round,
+# Tellorin's command, glplanet's, then what both get after the round.
+alternate() {
+    alternate_round=$1 tellorin=$2 other=$3
+    shift 3
+    if [ $((alternate_round % 2)) -eq 1 ]; then
+        "$tellorin" "$alternate_round" "$@"
+        "$other" "$alternate_round" "$@"
     else
-        run_glplanet "$1" "$2"
-        run_tellorin_cycle "$1" "$2"
+        "$other" "$alternate_round" "$@"
+        "$tellorin" "$alternate_round" "$@"
     fi
+}
+
+# Arguments: round, set-up label.
+compare() {
+    alternate "$1" run_tellorin_cycle run_glplanet "$2"
 }
 
 # The XScreenSaver daemon on $display as an ordinary user, nobody (it will not run as root), in a
@@ -241,13 +249,7 @@ run_daemon_glplanet() {
 }
 
 compare_daemon() {
-    if [ $(($1 % 2)) -eq 1 ]; then
-        run_daemon_tellorin "$1"
-        run_daemon_glplanet "$1"
-    else
-        run_daemon_glplanet "$1"
-        run_daemon_tellorin "$1"
-    fi
+    alternate "$1" run_daemon_tellorin run_daemon_glplanet
 }
 
 note_renderer() {
