@@ -65,16 +65,21 @@ void TestXSession::reportsWhyItDidNotStart()
     QVERIFY(!session.display);
 }
 
+// Once the session is gone its display number may at once serve another test's server, started
+// beside this one: the session's own is told by a screen size no other test's has.
 void TestXSession::goesWithItsServer()
 {
+    const QSize ownSize(335, 225);
     QString display;
     {
         XSession session;
-        QVERIFY2(session.start() && session.openOwnConnection(), qPrintable(session.errorString()));
+        QVERIFY2(session.startOneScreen(ownSize) && session.openOwnConnection(), qPrintable(session.errorString()));
         session.makeHost(QRect(0, 0, 320, 200));
         display = session.server.display();
+        QCOMPARE(XDisplay(display).rootSize(), ownSize);
     }
-    QVERIFY(!XDisplay(display).isOpen());
+    XDisplay connection(display);
+    QVERIFY(!connection.isOpen() || connection.rootSize() != ownSize);
 }
 
 QTEST_GUILESS_MAIN(TestXSession)
