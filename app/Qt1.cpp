@@ -8,8 +8,8 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
-Qt1::Qt1(QWindow *parent)
-    : QtSolar1(parent)
+Qt1::Qt1(const SettingsStore::Values &settings, QWindow *parent)
+    : QtSolar1(settings, parent)
     , iMouseMove(0)
 {
     setCursor(QCursor(Qt::BlankCursor));

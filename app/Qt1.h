@@ -15,7 +15,7 @@ public:
     // not end the saver: this many moves over one window leave it running, the next ends it.
     static constexpr int mouseMovesTolerated = 11;
 
-    explicit Qt1(QWindow *parent = nullptr);
+    explicit Qt1(const SettingsStore::Values &settings, QWindow *parent = nullptr);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

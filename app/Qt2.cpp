@@ -12,8 +12,8 @@ namespace {
 const int kWatchdogIntervalMs = 1000;
 } // namespace
 
-Qt2::Qt2(const WId &host, const bool &followHost, QWindow *parent)
-    : QtSolar1(parent)
+Qt2::Qt2(const SettingsStore::Values &settings, const WId &host, const bool &followHost, QWindow *parent)
+    : QtSolar1(settings, parent)
     , hWndHost(host)
     , bFollowHost(followHost)
     , pTimerHost(nullptr)

@@ -18,7 +18,8 @@ class Qt2 : public QtSolar1
 public:
     // host: the desktop's native window to draw in; one that names no window is tolerated.
     // followHost: take the host's size whenever it changes, not only at the start.
-    explicit Qt2(const WId &host, const bool &followHost = false, QWindow *parent = nullptr);
+    explicit Qt2(const SettingsStore::Values &settings, const WId &host, const bool &followHost = false,
+                 QWindow *parent = nullptr);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -7,8 +7,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-SaverScreens::SaverScreens(QObject *parent)
+SaverScreens::SaverScreens(const SettingsStore::Values &settings, QObject *parent)
     : QObject(parent)
+    , settings(settings)
 {
     for (QScreen *screen : QGuiApplication::screens())
         cover(screen);
@@ -21,7 +22,7 @@ SaverScreens::SaverScreens(QObject *parent)
 // for it: a window that held the focus before would otherwise keep the keys.
 void SaverScreens::cover(QScreen *screen)
 {
-    QSharedPointer<Qt1> window(new Qt1);
+    QSharedPointer<Qt1> window(new Qt1(settings));
     window->setScreen(screen);
     window->setGeometry(screen->geometry());
     const bool placedByCompositor = SaverLayerShell::place(window.data(), screen);

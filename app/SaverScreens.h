@@ -1,6 +1,8 @@
 #ifndef SAVERSCREENS_H
 #define SAVERSCREENS_H
 
+#include "settings/SettingsStore.h"
+
 #include <QHash>
 #include <QObject>
 #include <QSharedPointer>
@@ -18,7 +20,8 @@ class SaverScreens : public QObject
     Q_OBJECT
 
 public:
-    explicit SaverScreens(QObject *parent = nullptr);
+    // settings: what every window shows, a screen's that appears later included.
+    explicit SaverScreens(const SettingsStore::Values &settings, QObject *parent = nullptr);
 
 private slots:
     void slotScreenAdded(QScreen *screen);
@@ -28,6 +31,7 @@ private slots:
 private:
     void cover(QScreen *screen);
 
+    const SettingsStore::Values settings;
     QHash<QScreen *, QSharedPointer<Qt1>> windows;
 };
 

@@ -88,16 +88,16 @@ int inform(int argc, char *argv[], LaunchMode::Kind kind)
     return 0;
 }
 
-// A run that ends before any view was built writes the settings as a view would have: as it
-// loaded them.
+// A run that ends before any view was built still leaves a settings file where there was none,
+// as every run does.
 int endWithoutViews()
 {
-    SettingsStore::save(SettingsStore::load());
+    SettingsStore::load();
     return 0;
 }
 
-// A preview for a window that is not there builds nothing: one line, and the settings written as
-// at any end. A daemon writes its window ids in hex.
+// A preview for a window that is not there builds nothing: one line, and an end as at any other.
+// A daemon writes its window ids in hex.
 int refuseHost(int argc, char *argv[], const LaunchMode &mode)
 {
     QCoreApplication application(argc, argv);
@@ -119,19 +119,26 @@ int changeXScreenSaverList(int argc, char *argv[], LaunchMode::Kind kind)
     return done ? 0 : 1;
 }
 
-// A preview, a saver daemon's hack among them, ends because its host went or it was told to: all
-// that is left to do is write the settings. Freeing the OpenGL objects is worse than useless
-// there. A daemon destroys its window as it stops the hack, and the preview's windows go with it;
+// A preview, a saver daemon's hack among them, ends because its host went or it was told to:
+// nothing is left to do, as a preview changes no setting. Freeing the OpenGL objects is worse
+// than useless there. A daemon destroys its window as it stops the hack, and the preview's windows go with it;
 // made current on a window that no longer exists, Mesa's software driver reads a size the server
 // never sent and clears buffers of that size, which held the end up by seconds, once by over half
 // a minute. And the daemons run their hacks at nice 10: beside busy programs a hack gets a tenth
 // of a core or less, and even the rest of the toolkit's and the driver's teardown took most of a
 // second while the daemon may already be starting the next hack. The system frees it all with
 // the process.
-[[noreturn]] void endPreview(const SettingsStore::Values &settings, int code)
+[[noreturn]] void endPreview(int code)
 {
-    SettingsStore::save(settings);
     std::_Exit(code);
+}
+
+// Only what the user confirmed, and only a change: the file may hold what another copy of the
+// program saved since this one read it.
+void saveConfirmed(const SettingsStore::Values &read, const SettingsStore::Values &confirmed)
+{
+    if (confirmed != read)
+        SettingsStore::save(confirmed);
 }
 
 } // namespace
@@ -139,6 +146,8 @@ int changeXScreenSaverList(int argc, char *argv[], LaunchMode::Kind kind)
 int main(int argc, char *argv[])
 {
     Q_INIT_RESOURCE(textures);
+    // Names the per-user settings folder, whatever the program file is called.
+    QCoreApplication::setApplicationName(QStringLiteral("Tellorin"));
     const LaunchMode mode = LaunchMode::fromArguments(commandLine(argc, argv),
                                                       qEnvironmentVariable("XSCREENSAVER_WINDOW"));
     // What needs no window needs no display either.
@@ -172,6 +181,8 @@ int main(int argc, char *argv[])
     // A signal that came while the program started ends it before any window is built.
     if (signalQuitter.hasSignalled())
         return endWithoutViews();
+    // Read once: every window of this run shows the same settings.
+    const SettingsStore::Values settings = SettingsStore::load();
     // Every mode from here shows the scene. Without OpenGL its windows stay black.
     if (!QtSolar::hasOpenGL())
         std::fputs("Tellorin: OpenGL could not be started: no OpenGL context can be made with this "
@@ -180,34 +191,35 @@ int main(int argc, char *argv[])
 
     QScopedPointer<SaverScreens> saverScreens;
     QScopedPointer<Qt2> preview;
-    // Deleted after the loop: its preview writes the settings as it goes.
     QScopedPointer<QtDialogSettings> settingsDialog;
     switch (mode.getKind()) {
     case LaunchMode::Settings:
-        settingsDialog.reset(new QtDialogSettings);
+        settingsDialog.reset(new QtDialogSettings(settings));
+        QObject::connect(settingsDialog.data(), &QDialog::accepted, [&settings, &settingsDialog] {
+            saveConfirmed(settings, settingsDialog->getSettings());
+        });
         QObject::connect(settingsDialog.data(), &QDialog::finished, [] { ProgramEnd::request(); });
         settingsDialog->show();
         break;
     case LaunchMode::Preview:
-        preview.reset(new Qt2(mode.getHost(), mode.getFollowHost()));
+        preview.reset(new Qt2(settings, mode.getHost(), mode.getFollowHost()));
         // The daemon that stopped it waits for it to go, and at nice 10 beside busy programs a
         // single frame (the first use of a drawing state compiles a shader) takes seconds: a
-        // signal ends the preview at once, from a thread of its own, with the settings it
-        // started with, which a preview never changes.
-        signalQuitter.endAtOnce([settings = preview->getSettings()] { endPreview(settings, 0); });
+        // signal ends the preview at once, from a thread of its own.
+        signalQuitter.endAtOnce([] { endPreview(0); });
         preview->show();
         break;
     case LaunchMode::Saver:
         // Every mouse move counts towards those that end the saver (Qt1::mouseMovesTolerated);
         // Qt would otherwise merge the moves that queue up while a frame renders.
         QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
-        saverScreens.reset(new SaverScreens);
+        saverScreens.reset(new SaverScreens(settings));
         break;
     default:
         break;
     }
     const int code = application.exec();
     if (preview)
-        endPreview(preview->getSettings(), code);
+        endPreview(code);
     return code;
 }

@@ -11,7 +11,7 @@ QDialogButtonBox *layOutWithOkRow(QDialog *dialog, QWidget *content)
     QDialogButtonBox *buttonBox = new QDialogButtonBox(Qt::Horizontal, dialog);
     QPushButton *okButton = buttonBox->addButton(QDialogButtonBox::Ok);
     okButton->setIcon(dialog->style()->standardIcon(QStyle::SP_DialogOkButton));
-    QObject::connect(okButton, &QPushButton::clicked, dialog, &QDialog::close);
+    QObject::connect(okButton, &QPushButton::clicked, dialog, &QDialog::accept);
 
     QGridLayout *dialogLayout = new QGridLayout(dialog);
     dialogLayout->addWidget(content, 0, 0);

@@ -6,7 +6,7 @@ class QDialogButtonBox;
 class QWidget;
 
 // The layout both of the program's dialogs share: their content above a row with an OK button
-// that closes the dialog. More buttons may join the row that is returned.
+// that accepts and closes the dialog. More buttons may join the row that is returned.
 QDialogButtonBox *layOutWithOkRow(QDialog *dialog, QWidget *content);
 
 #endif

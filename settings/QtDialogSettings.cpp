@@ -24,7 +24,7 @@ const int intervalStep = 5;
 } // namespace
 
 // Widgets are created in the grid's reading order, which is also their keyboard focus order.
-QtDialogSettings::QtDialogSettings(QWidget *parent)
+QtDialogSettings::QtDialogSettings(const SettingsStore::Values &settings, QWidget *parent)
     : QDialog(parent, Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , pPreview(nullptr)
 {
@@ -34,7 +34,7 @@ QtDialogSettings::QtDialogSettings(QWidget *parent)
 
     // The container owns the preview and deletes it with the dialog. Clicks on the preview are
     // the dialog's, as they would be on any picture in it.
-    pPreview = new QtSolar1;
+    pPreview = new QtSolar1(settings);
     pPreview->setFlag(Qt::WindowTransparentForInput);
     QWidget *preview = QWidget::createWindowContainer(pPreview, groupBox);
     preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -104,6 +104,11 @@ QtDialogSettings::QtDialogSettings(QWidget *parent)
 
     adjustSize();
     setFixedSize(size());
+}
+
+SettingsStore::Values QtDialogSettings::getSettings() const
+{
+    return pPreview->getSettings();
 }
 
 void QtDialogSettings::slotCheckBoxInfo(const bool &_bInfo)

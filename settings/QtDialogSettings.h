@@ -1,19 +1,24 @@
 #ifndef QTDIALOGSETTINGS_H
 #define QTDIALOGSETTINGS_H
 
+#include "settings/SettingsStore.h"
+
 #include <QDialog>
 
 class QCheckBox;
 class QtSolar1;
 
 // The seven display settings around a live preview. Every control acts on the preview at once;
-// the preview writes the settings when it is destroyed, so there is nothing to apply or cancel.
+// OK accepts what the preview shows, Escape leaves the settings as they were given.
 class QtDialogSettings : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit QtDialogSettings(QWidget *parent = nullptr);
+    explicit QtDialogSettings(const SettingsStore::Values &settings, QWidget *parent = nullptr);
+
+    // The settings as the controls have set them.
+    SettingsStore::Values getSettings() const;
 
 private slots:
     void slotCheckBoxInfo(const bool &_bInfo);

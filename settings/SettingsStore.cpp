@@ -1,6 +1,7 @@
 #include "settings/SettingsStore.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -39,9 +40,31 @@ QString besideProgramPath()
     return QCoreApplication::applicationDirPath() + fileName;
 }
 
+// The application's name, not the program file's, names the folder: a renamed program, or one
+// started by another spelling of its path, keeps the same settings.
 QString perUserPath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + fileName;
+}
+
+// A system folder belongs to the package manager. A program run from one keeps its settings per
+// user, root's run included: a file root left there would become every user's defaults.
+bool runsFromSystemFolder()
+{
+#ifdef Q_OS_WIN
+    // Windows keeps a user out of its folders by their rights, found out by trying below.
+    return false;
+#else
+    const QString folder = QCoreApplication::applicationDirPath();
+    return folder == QLatin1String("/usr") || folder.startsWith(QLatin1String("/usr/"));
+#endif
+}
+
+// Where a file written at path lands: beside a link's target.
+QString folderWrittenFor(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? QFileInfo(info.canonicalFilePath()).absolutePath() : info.absolutePath();
 }
 
 // The file is rewritten through a temporary file and a lock file beside it, so the folder must be
@@ -51,11 +74,17 @@ QString perUserPath()
 // every user.
 bool canWriteBesideProgram()
 {
-    QTemporaryFile probe(QCoreApplication::applicationDirPath() + QStringLiteral("/Tellorin-XXXXXX"));
+    if (runsFromSystemFolder())
+        return false;
+    const QString path = besideProgramPath();
+    const SettingsStore::Entry entry = SettingsStore::inspect(path);
+    if (entry == SettingsStore::Entry::NotSettings)
+        return false;
+    QTemporaryFile probe(folderWrittenFor(path) + QStringLiteral("/Tellorin-XXXXXX"));
     if (!probe.open())
         return false;
-    QFile file(besideProgramPath());
-    return !file.exists() || file.open(QIODevice::ReadWrite);
+    QFile file(path);
+    return entry == SettingsStore::Entry::Missing || file.open(QIODevice::ReadWrite);
 }
 
 int usableInterval(const QVariant &stored)
@@ -67,11 +96,62 @@ int usableInterval(const QVariant &stored)
     return qMax(interval, SettingsStore::shortestInterval);
 }
 
+// QSettings replaces the file whole (QSaveFile), following a link to it, under a lock file.
+bool writeKeys(const QString &path, const SettingsStore::Values &values)
+{
+    QSettings file(path, QSettings::IniFormat);
+    for (const FlagKey &flagKey : flagKeys)
+        file.setValue(flagKey.key, values.*flagKey.flag);
+    file.setValue(timerKey, values.iTimerPlanet);
+    file.sync();
+    return file.status() == QSettings::NoError;
+}
+
+bool cannotSave(const QString &path, const char *why)
+{
+    std::fprintf(stderr, "Tellorin: could not save the settings to %s%s\n", qUtf8Printable(path), why);
+    return false;
+}
+
+void sayNotSettings(const QString &path)
+{
+    std::fprintf(stderr, "Tellorin: %s is not a settings file and is left as it is\n",
+                 qUtf8Printable(QDir::toNativeSeparators(path)));
+}
+
 } // namespace
+
+bool SettingsStore::Values::operator==(const Values &other) const
+{
+    for (const FlagKey &flagKey : flagKeys) {
+        if (this->*flagKey.flag != other.*flagKey.flag)
+            return false;
+    }
+    return iTimerPlanet == other.iTimerPlanet;
+}
+
+bool SettingsStore::Values::operator!=(const Values &other) const
+{
+    return !(*this == other);
+}
 
 SettingsStore::Values SettingsStore::load()
 {
-    return read(loadPath());
+    const QString besideProgram = besideProgramPath();
+    const QString path = loadPath();
+    if (path != besideProgram && inspect(besideProgram) == Entry::NotSettings)
+        sayNotSettings(besideProgram);
+    switch (inspect(path)) {
+    case Entry::Missing:
+        create(savePath(), Values());
+        break;
+    case Entry::NotSettings:
+        sayNotSettings(path);
+        break;
+    case Entry::Settings:
+        break;
+    }
+    return read(path);
 }
 
 bool SettingsStore::save(const Values &values)
@@ -79,10 +159,27 @@ bool SettingsStore::save(const Values &values)
     return write(savePath(), values);
 }
 
+SettingsStore::Entry SettingsStore::inspect(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return info.isSymLink() ? Entry::NotSettings : Entry::Missing;
+    if (!info.isFile())
+        return Entry::NotSettings;
+    const QSettings file(path, QSettings::IniFormat);
+    if (file.contains(timerKey))
+        return Entry::Settings;
+    for (const FlagKey &flagKey : flagKeys) {
+        if (file.contains(flagKey.key))
+            return Entry::Settings;
+    }
+    return Entry::NotSettings;
+}
+
 SettingsStore::Values SettingsStore::read(const QString &path)
 {
     Values values;
-    if (!QFileInfo::exists(path))
+    if (inspect(path) != Entry::Settings)
         return values;
 
     const QSettings file(path, QSettings::IniFormat);
@@ -94,15 +191,26 @@ SettingsStore::Values SettingsStore::read(const QString &path)
 
 bool SettingsStore::write(const QString &path, const Values &values)
 {
-    QSettings file(path, QSettings::IniFormat);
-    for (const FlagKey &flagKey : flagKeys)
-        file.setValue(flagKey.key, values.*flagKey.flag);
-    file.setValue(timerKey, values.iTimerPlanet);
-    file.sync();
-    if (file.status() == QSettings::NoError)
-        return true;
-    std::fprintf(stderr, "Tellorin: could not save the settings to %s\n", qUtf8Printable(path));
-    return false;
+    // Written through, a link to nothing would make a file where it points.
+    if (inspect(path) == Entry::NotSettings)
+        return cannotSave(path, ": it is not a settings file");
+    return writeKeys(path, values) || cannotSave(path, "");
+}
+
+// Written aside and then renamed into place, which fails where a file came first: another copy
+// of the program that started at the same moment, or the user's save in its dialog.
+bool SettingsStore::create(const QString &path, const Values &values)
+{
+    if (inspect(path) != Entry::Missing)
+        return false;
+    const QString folder = QFileInfo(path).absolutePath();
+    QTemporaryFile aside(folder + QStringLiteral("/Tellorin-XXXXXX.ini"));
+    if (!QDir().mkpath(folder) || !aside.open())
+        return cannotSave(path, "");
+    aside.close();
+    if (!writeKeys(aside.fileName(), values))
+        return cannotSave(path, "");
+    return QFile::rename(aside.fileName(), path);
 }
 
 QString SettingsStore::loadPath()
@@ -110,7 +218,7 @@ QString SettingsStore::loadPath()
     if (canWriteBesideProgram())
         return besideProgramPath();
     const QString perUser = perUserPath();
-    if (QFileInfo::exists(perUser) || !QFileInfo::exists(besideProgramPath()))
+    if (inspect(perUser) != Entry::Missing || inspect(besideProgramPath()) != Entry::Settings)
         return perUser;
     return besideProgramPath();
 }

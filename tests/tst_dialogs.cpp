@@ -8,7 +8,6 @@
 
 #include <QLabel>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSlider>
 #include <QtTest>
 
@@ -333,27 +332,9 @@ void TestDialogs::aboutLinksToTheShippedGuide()
 // keeps its place and width, so the slider keeps its length, and shows the whole of its text.
 void TestDialogs::intervalSliderShowsItsSeconds()
 {
-    // The dialog's preview reads and writes its settings beside the test, where the other
-    // tests' views find them: the interval starts at 10 s and the file is put back afterwards.
-    const QString settingsPath = SettingsStore::savePath();
-    QFile settingsFile(settingsPath);
-    const bool hadSettings = settingsFile.exists();
-    const QByteArray oldSettings = hadSettings && settingsFile.open(QIODevice::ReadOnly)
-                                       ? settingsFile.readAll() : QByteArray();
-    settingsFile.close();
-    const auto putBack = qScopeGuard([&] {
-        QFile::remove(settingsPath);
-        QFile file(settingsPath);
-        if (hadSettings && file.open(QIODevice::WriteOnly))
-            file.write(oldSettings);
-    });
-    QVERIFY(settingsFile.open(QIODevice::WriteOnly));
-    settingsFile.write("[General]\nTimerCHange=10000\n");
-    settingsFile.close();
-
     XDisplay input(QString::fromLocal8Bit(qgetenv("DISPLAY")));
     QVERIFY(input.isOpen());
-    QtDialogSettings dialog;
+    QtDialogSettings dialog{SettingsStore::Values()};
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     dialog.activateWindow();

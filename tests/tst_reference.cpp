@@ -213,7 +213,7 @@ void TestReference::runsOnTheDriverAsked()
 {
     if (!qEnvironmentVariableIsSet("TELLORIN_EXPECT_GL_1"))
         QSKIP("a run on the display's own driver");
-    QtSolar1 view;
+    QtSolar1 view{SettingsStore::Values()};
     WindowFrames::stopTimers(view);
     view.resize(kSettleSize);
     view.show();
@@ -260,7 +260,7 @@ void TestReference::matchesTheReference()
     XDisplay display(qEnvironmentVariable("DISPLAY"));
     QVERIFY(display.isOpen());
 
-    QtSolar1 view;
+    QtSolar1 view{SettingsStore::Values()};
     const qreal ratio = view.devicePixelRatio();
     const QSize logical = logicalSize(size, ratio);
     if (logical.isEmpty())
@@ -312,7 +312,7 @@ void TestReference::clockMovesOnScreen()
     XDisplay display(qEnvironmentVariable("DISPLAY"));
     QVERIFY(display.isOpen());
 
-    QtSolar1 view;
+    QtSolar1 view{SettingsStore::Values()};
     const qreal ratio = view.devicePixelRatio();
     const QSize logical = logicalSize(size, ratio);
     QVERIFY(!logical.isEmpty());

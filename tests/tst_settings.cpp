@@ -1,3 +1,4 @@
+#include "harness/DialogPreview.h"
 #include "harness/SaverProcess.h"
 #include "harness/SettingsFlags.h"
 #include "harness/XSession.h"
@@ -14,7 +15,7 @@
 namespace {
 const int kWindowTimeoutMs = 60000; // two llvmpipe contexts starting on a loaded two-core machine
 const int kExitTimeoutMs = 60000;
-const int kEscapeEveryMs = 1000;
+const int kKeyGapMs = 50; // a key's release and the next press at one server time read as a repeat
 
 const QFileDevice::Permissions kReadOnlyToOthers = QFileDevice::ReadOwner
     | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
@@ -34,6 +35,18 @@ QStringList savedAs(const QList<Flag> &on, int interval)
 QStringList savedDefaults()
 {
     return savedAs(everyFlag(), 10000);
+}
+
+// What the dialog saves once "Show info" is toggled in it: the lines it read, Info the other way.
+QStringList withInfoToggled(QStringList lines)
+{
+    for (QString &line : lines) {
+        if (line == QLatin1String("Info=true"))
+            line = QStringLiteral("Info=false");
+        else if (line == QLatin1String("Info=false"))
+            line = QStringLiteral("Info=true");
+    }
+    return lines;
 }
 
 // A file with every flag set and the given interval line ("" for none).
@@ -89,7 +102,8 @@ QStringList linesNaming(const QByteArray &output, const QString &path)
 } // namespace
 
 // The settings file as the real program reads and writes it: each run opens the settings dialog,
-// changes nothing and closes it, so the file it leaves is what it read, made usable.
+// toggles "Show info" and confirms, so the file it leaves is what it read, made usable, with the
+// one change.
 class TestSettings : public QObject
 {
     Q_OBJECT
@@ -100,9 +114,11 @@ private slots:
     void keptBesideTheProgram();
     void keptPerUserBesideAReadOnlyProgram_data();
     void keptPerUserBesideAReadOnlyProgram();
+    void besideTheProgramNoSettingsFile_data();
+    void besideTheProgramNoSettingsFile();
 
 private:
-    bool runDialogUntouched(SaverProcess &saver);
+    bool runDialogTogglingInfo(SaverProcess &saver);
 
     XSession session;
 };
@@ -112,23 +128,20 @@ void TestSettings::initTestCase()
     QVERIFY2(session.start(), qPrintable(session.errorString()));
 }
 
-// Opens the settings dialog and presses Escape with the pointer over it until the program ends.
-// Without a window manager keys go to the window under the pointer, and the dialog moves to the
-// middle of the screen once its previews are up, so it is looked up anew for every press.
-bool TestSettings::runDialogUntouched(SaverProcess &saver)
+// Opens the settings dialog, and once it has settled gives it the keyboard: Space on "Show info",
+// which has the focus, then Return for OK, until the program ends.
+bool TestSettings::runDialogTogglingInfo(SaverProcess &saver)
 {
-    if (!saver.start({}) || !session.display->waitForWindows(saver.pid(), 1, kWindowTimeoutMs))
+    if (!saver.start({}))
         return false;
-    QDeadlineTimer deadline(kExitTimeoutMs);
-    while (!saver.waitForExit(kEscapeEveryMs) && !deadline.hasExpired()) {
-        const QList<XDisplay::WindowInfo> windows = session.display->viewableWindowsOf(saver.pid());
-        if (windows.isEmpty())
-            continue;
-        const QPoint centre = windows.first().geometry.center();
-        session.display->moveTo(centre.x(), centre.y());
-        session.display->pressKey(XK_Escape);
-    }
-    return !saver.isRunning();
+    const quintptr dialog = DialogPreview::waitFor(*session.display, saver.pid(), kWindowTimeoutMs).dialog.id;
+    if (!dialog)
+        return false;
+    session.display->focusWindow(dialog);
+    session.display->pressKey(XK_space);
+    QTest::qWait(kKeyGapMs);
+    session.display->pressKey(XK_Return);
+    return saver.waitForExit(kExitTimeoutMs);
 }
 
 void TestSettings::keptBesideTheProgram_data()
@@ -144,8 +157,8 @@ void TestSettings::keptBesideTheProgram_data()
     QTest::newRow("missing flags are off")
         << QByteArray("[General]\nInfo=true\nTime=true\nTimerCHange=5000\n")
         << savedAs({Flag::Info, Flag::Time}, 5000);
-    QTest::newRow("empty file: flags off, default interval")
-        << QByteArray("") << savedAs({}, 10000);
+    QTest::newRow("only the interval: flags off")
+        << QByteArray("[General]\nTimerCHange=4000\n") << savedAs({}, 4000);
     QTest::newRow("malformed booleans: off only for empty, 0 and false in any case")
         << QByteArray("[General]\nInfo=yes\nPlanet=0\nPlanetOrbit=FALSE\nPlanetRandom=2\nTime=\n"
                       "Title=off\nTimerCHange=4000\n")
@@ -181,11 +194,10 @@ void TestSettings::keptBesideTheProgram()
     if (!stored.isNull())
         QVERIFY(writeFile(saver.settingsPath(), stored));
 
-    QVERIFY2(runDialogUntouched(saver), saver.standardError().constData());
-    QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(saver.exitCode(), 0);
+    QVERIFY2(runDialogTogglingInfo(saver), saver.standardError().constData());
+    QCOMPARE(saver.uncleanEnd(), QString());
 
-    QCOMPARE(savedKeys(saver.settingsPath()), sorted(saved));
+    QCOMPARE(savedKeys(saver.settingsPath()), sorted(withInfoToggled(saved)));
     // A program folder that can be written keeps the only copy.
     QCOMPARE(QDir(perUser.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
@@ -210,8 +222,11 @@ void TestSettings::keptPerUserBesideAReadOnlyProgram_data()
         << QByteArray() << QByteArray() << true << savedDefaults() << 0;
     QTest::newRow("the user's own file before the shipped one")
         << shipped << own << true << savedAs({Flag::Info, Flag::PlanetRandom, Flag::Title}, 3000) << 0;
+    // The save of the change is refused; with a file shipped the run had nothing to make.
     QTest::newRow("user folder read-only too: one line, nothing else")
         << shipped << QByteArray() << false << QStringList() << 1;
+    QTest::newRow("nothing shipped, user folder read-only: a line for the defaults, one for the save")
+        << QByteArray() << QByteArray() << false << QStringList() << 2;
 }
 
 // Runs the program as nobody from a folder that nobody may not write. The harness opens the
@@ -256,20 +271,87 @@ void TestSettings::keptPerUserBesideAReadOnlyProgram()
         QSKIP("chattr +i is refused here, so the program's folder cannot be kept read-only");
     const auto unlock = qScopeGuard([&saver] { saver.setFolderImmutable(false); });
 
-    QVERIFY2(runDialogUntouched(saver), saver.standardError().constData());
+    QVERIFY2(runDialogTogglingInfo(saver), saver.standardError().constData());
     QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
     QCOMPARE(saver.exitCode(), 0);
 
     if (saved.isEmpty())
         QVERIFY(!QFileInfo::exists(userFile));
     else
-        QCOMPARE(savedKeys(userFile), sorted(saved));
+        QCOMPARE(savedKeys(userFile), sorted(withInfoToggled(saved)));
     QCOMPARE(linesNaming(saver.standardError(), userFile).size(), complaints);
     QCOMPARE(readFile(saver.settingsPath()), shipped);
     QStringList programFolder{QStringLiteral("Tellorin")};
     if (!shipped.isNull())
         programFolder << QStringLiteral("Tellorin.ini");
     QCOMPARE(QDir(saver.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), programFolder);
+}
+
+namespace {
+// What stands beside the program where its settings file would be.
+enum Stand { Folder, LinkToNothing, LinkToOtherFile, LinkToSettings };
+} // namespace
+
+void TestSettings::besideTheProgramNoSettingsFile_data()
+{
+    QTest::addColumn<int>("stand");
+    QTest::addColumn<bool>("followed"); // the settings are read and written through it
+
+    QTest::newRow("a folder") << int(Folder) << false;
+    QTest::newRow("a link to nothing") << int(LinkToNothing) << false;
+    QTest::newRow("a link to a file of another program") << int(LinkToOtherFile) << false;
+    QTest::newRow("a link to a settings file elsewhere") << int(LinkToSettings) << true;
+}
+
+// Whatever is not a settings file is left as it is, named in one line, and the settings are the
+// user's own; a link to a settings file is the settings file.
+void TestSettings::besideTheProgramNoSettingsFile()
+{
+    QFETCH(int, stand);
+    QFETCH(bool, followed);
+
+    QTemporaryDir perUser;
+    QTemporaryDir elsewhere;
+    QVERIFY(perUser.isValid() && elsewhere.isValid());
+    const QString target = elsewhere.filePath(QStringLiteral("target"));
+    const QByteArray other("root:x:0:0:root:/root:/bin/bash\n");
+    const QByteArray settings("[General]\nInfo=true\nPlanet=false\nPlanetOrbit=true\nPlanetRandom=true\n"
+                              "Time=true\nTitle=true\nTimerCHange=6000\n");
+    SaverProcess saver(session.server.display());
+    saver.setEnvironmentValue(QStringLiteral("XDG_CONFIG_HOME"), perUser.path());
+    if (stand == Folder)
+        QVERIFY(QDir().mkpath(saver.settingsPath()));
+    if (stand == LinkToOtherFile)
+        QVERIFY(writeFile(target, other));
+    if (stand == LinkToSettings)
+        QVERIFY(writeFile(target, settings));
+    if (stand != Folder)
+        QVERIFY(QFile::link(target, saver.settingsPath()));
+
+    QVERIFY2(runDialogTogglingInfo(saver), saver.standardError().constData());
+    QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(saver.exitCode(), 0);
+
+    const QString userFile = perUser.filePath(QStringLiteral("Tellorin/Tellorin.ini"));
+    if (followed) {
+        QVERIFY(QFileInfo(saver.settingsPath()).isSymLink());
+        QCOMPARE(savedKeys(target), sorted(withInfoToggled(savedAs({Flag::Info, Flag::PlanetOrbit,
+            Flag::PlanetRandom, Flag::Time, Flag::Title}, 6000))));
+        QVERIFY(!QFileInfo::exists(userFile));
+        QCOMPARE(saver.programErrorLines(), QStringList());
+        return;
+    }
+    QCOMPARE(savedKeys(userFile), sorted(withInfoToggled(savedDefaults())));
+    QCOMPARE(linesNaming(saver.standardError(), saver.settingsPath()).size(), 1);
+    QCOMPARE(saver.programErrorLines().size(), 1);
+    if (stand == Folder)
+        QVERIFY(QFileInfo(saver.settingsPath()).isDir());
+    else
+        QVERIFY(QFileInfo(saver.settingsPath()).isSymLink());
+    if (stand == LinkToNothing)
+        QVERIFY(!QFileInfo::exists(target));
+    if (stand == LinkToOtherFile)
+        QCOMPARE(readFile(target), other);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

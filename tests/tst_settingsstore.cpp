@@ -31,6 +31,12 @@ private slots:
     void readsAFile();
     void writesWhatItReads();
     void reportsAFileItCannotWrite();
+    void tellsWhatStandsAtThePath_data();
+    void tellsWhatStandsAtThePath();
+    void followsALinkToSettings();
+    void neverWritesThroughWhatIsNoSettingsFile_data();
+    void neverWritesThroughWhatIsNoSettingsFile();
+    void createsOnlyWhereNothingStands();
 
 private:
     QTemporaryDir folder;
@@ -42,7 +48,6 @@ void TestSettingsStore::readsAFile_data()
     QTest::addColumn<Values>("read");
 
     const Values allOn = withFlags(everyFlag(), 10000);
-    const Values allOff = withFlags({}, 10000);
     const Values asStored = withFlags({Flag::Planet, Flag::PlanetRandom, Flag::Title}, 7000);
     const QByteArray allFlags = "[General]\nInfo=true\nPlanet=true\nPlanetOrbit=true\nPlanetRandom=true\n"
                                 "Time=true\nTitle=true\n";
@@ -57,7 +62,9 @@ void TestSettingsStore::readsAFile_data()
     QTest::newRow("missing flags are off")
         << QByteArray("[General]\nInfo=true\nTime=true\nTimerCHange=5000\n")
         << withFlags({Flag::Info, Flag::Time}, 5000);
-    QTest::newRow("empty file: flags off, 10 s") << QByteArray("") << allOff;
+    QTest::newRow("empty file: no settings, the defaults") << QByteArray("") << allOn;
+    QTest::newRow("only the interval: flags off")
+        << QByteArray("[General]\nTimerCHange=4000\n") << withFlags({}, 4000);
     QTest::newRow("keys in another case are other keys")
         << QByteArray("[General]\ninfo=true\nPLANET=true\nPlanetOrbit=true\nPlanetRandom=true\n"
                       "Time=true\nTitle=true\nTimerChange=3000\n")
@@ -77,9 +84,12 @@ void TestSettingsStore::readsAFile_data()
     QTest::newRow("UTF-8 with a byte order mark, as Notepad wrote it")
         << QByteArray("\xEF\xBB\xBF") + kStored << asStored;
     // An INI file is 8-bit text: Notepad's "Unicode" reads as a file without the keys.
-    QTest::newRow("UTF-16 is not read: flags off, 10 s")
+    QTest::newRow("UTF-16 is not read: no settings, the defaults")
         << QTextCodec::codecForName("UTF-16LE")->fromUnicode(QString::fromLatin1(kStored)).prepend("\xFF\xFE")
-        << allOff;
+        << allOn;
+    QTest::newRow("a file of another program: the defaults")
+        << QByteArray("root:x:0:0:root:/root:/bin/bash\nnobody:x:65534:65534::/nonexistent:/usr/sbin/nologin\n")
+        << allOn;
 }
 
 void TestSettingsStore::readsAFile()
@@ -111,6 +121,133 @@ void TestSettingsStore::reportsAFileItCannotWrite()
     QVERIFY(inTheWay.open(QIODevice::WriteOnly));
     inTheWay.close();
     QVERIFY(!SettingsStore::write(folder.filePath(QStringLiteral("file/Tellorin.ini")), Values()));
+}
+
+namespace {
+// What a test puts at a path: a file with contents, a folder, or a link to a file, to a folder
+// or to nothing.
+enum Stand { File, Folder, LinkToFile, LinkToFolder, LinkToNothing };
+
+bool makeFile(const QString &path, const QByteArray &contents)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+}
+
+bool put(const QDir &folder, const QString &name, Stand stand, const QByteArray &contents)
+{
+    const QString path = folder.filePath(name);
+    const QString target = folder.filePath(name + QStringLiteral(".target"));
+    switch (stand) {
+    case File:
+        return makeFile(path, contents);
+    case Folder:
+        return folder.mkdir(name);
+    case LinkToFile:
+        return makeFile(target, contents) && QFile::link(target, path);
+    case LinkToFolder:
+        return folder.mkdir(name + QStringLiteral(".target")) && QFile::link(target, path);
+    case LinkToNothing:
+        return QFile::link(target, path);
+    }
+    return false;
+}
+} // namespace
+
+void TestSettingsStore::tellsWhatStandsAtThePath_data()
+{
+    QTest::addColumn<int>("stand");
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<int>("entry");
+
+    using Entry = SettingsStore::Entry;
+    QTest::newRow("a settings file") << int(File) << kStored << int(Entry::Settings);
+    QTest::newRow("one key of seven") << int(File) << QByteArray("Title=false\n") << int(Entry::Settings);
+    QTest::newRow("an empty file") << int(File) << QByteArray() << int(Entry::NotSettings);
+    QTest::newRow("a file of another program")
+        << int(File) << QByteArray("root:x:0:0:root:/root:/bin/bash\n") << int(Entry::NotSettings);
+    QTest::newRow("a folder") << int(Folder) << QByteArray() << int(Entry::NotSettings);
+    QTest::newRow("a link to a settings file") << int(LinkToFile) << kStored << int(Entry::Settings);
+    QTest::newRow("a link to a file of another program")
+        << int(LinkToFile) << QByteArray("root:x:0:0:root:/root:/bin/bash\n") << int(Entry::NotSettings);
+    QTest::newRow("a link to a folder") << int(LinkToFolder) << QByteArray() << int(Entry::NotSettings);
+    QTest::newRow("a link to nothing") << int(LinkToNothing) << QByteArray() << int(Entry::NotSettings);
+}
+
+void TestSettingsStore::tellsWhatStandsAtThePath()
+{
+    QFETCH(int, stand);
+    QFETCH(QByteArray, contents);
+    QFETCH(int, entry);
+
+    QTemporaryDir here;
+    QVERIFY(put(QDir(here.path()), QStringLiteral("Tellorin.ini"), Stand(stand), contents));
+    QCOMPARE(int(SettingsStore::inspect(here.filePath(QStringLiteral("Tellorin.ini")))), entry);
+    QCOMPARE(int(SettingsStore::inspect(here.filePath(QStringLiteral("missing.ini")))),
+             int(SettingsStore::Entry::Missing));
+}
+
+// As dotfile managers keep a file elsewhere and link it into place: read and written through, the
+// link kept.
+void TestSettingsStore::followsALinkToSettings()
+{
+    QTemporaryDir here;
+    QVERIFY(put(QDir(here.path()), QStringLiteral("Tellorin.ini"), LinkToFile, kStored));
+    const QString link = here.filePath(QStringLiteral("Tellorin.ini"));
+    QCOMPARE(describe(SettingsStore::read(link)),
+             describe(withFlags({Flag::Planet, Flag::PlanetRandom, Flag::Title}, 7000)));
+    const Values values = withFlags({Flag::Time}, 3000);
+    QVERIFY(SettingsStore::write(link, values));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(describe(SettingsStore::read(link + QStringLiteral(".target"))), describe(values));
+}
+
+void TestSettingsStore::neverWritesThroughWhatIsNoSettingsFile_data()
+{
+    QTest::addColumn<int>("stand");
+    QTest::addColumn<QByteArray>("contents");
+
+    QTest::newRow("a folder") << int(Folder) << QByteArray();
+    QTest::newRow("a link to nothing") << int(LinkToNothing) << QByteArray();
+    QTest::newRow("a link to a file of another program")
+        << int(LinkToFile) << QByteArray("root:x:0:0:root:/root:/bin/bash\n");
+    QTest::newRow("an empty file") << int(File) << QByteArray();
+}
+
+// Neither saved nor made: what stands there stays as it was, and nothing appears where a link
+// points.
+void TestSettingsStore::neverWritesThroughWhatIsNoSettingsFile()
+{
+    QFETCH(int, stand);
+    QFETCH(QByteArray, contents);
+
+    QTemporaryDir here;
+    const QDir folder(here.path());
+    QVERIFY(put(folder, QStringLiteral("Tellorin.ini"), Stand(stand), contents));
+    const QStringList before = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    const QString path = here.filePath(QStringLiteral("Tellorin.ini"));
+    const QString target = QFileInfo(path).isSymLink() ? QFileInfo(path).symLinkTarget() : path;
+    QVERIFY(!SettingsStore::write(path, Values()));
+    QVERIFY(!SettingsStore::create(path, Values()));
+    QCOMPARE(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), before);
+    if (QFileInfo(target).isFile()) {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), contents);
+    }
+}
+
+void TestSettingsStore::createsOnlyWhereNothingStands()
+{
+    QTemporaryDir here;
+    const QString path = here.filePath(QStringLiteral("folder/Tellorin.ini"));
+    const Values values = withFlags({Flag::Info}, 2000);
+    QVERIFY(SettingsStore::create(path, values));
+    QCOMPARE(describe(SettingsStore::read(path)), describe(values));
+    QVERIFY(!SettingsStore::create(path, Values()));
+    QCOMPARE(describe(SettingsStore::read(path)), describe(values));
+    QCOMPARE(QDir(here.filePath(QStringLiteral("folder"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("Tellorin.ini")});
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

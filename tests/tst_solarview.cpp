@@ -107,7 +107,7 @@ private slots:
 
 void TestSolarView::easesFromAFreshCamera()
 {
-    QtSolar1 view;
+    QtSolar1 view{SettingsStore::Values()};
     QCOMPARE(view.getCamera().getDistance(), 1000.0f);
     showStill(view);
     // One tenth of the gap to the Earth's 1500 per frame: 1050, 1095, 1135.5, 1171.95...
@@ -122,7 +122,7 @@ void TestSolarView::easesFromAFreshCamera()
 
 void TestSolarView::settlesOnEachBodyInTurn()
 {
-    QtSolar1 view;
+    QtSolar1 view{SettingsStore::Values()};
     showStill(view);
     view.setPlanetRandom(false);
     // 1500 scene units per AU of the featured orbit, never below 1000 (Mercury's 585 is).
@@ -153,7 +153,7 @@ void TestSolarView::settlesOnEachBodyInTurn()
 
 void TestSolarView::randomChoiceNeverFeaturesTheSun()
 {
-    QtSolar1 view;
+    QtSolar1 view{SettingsStore::Values()};
     view.setPlanetRandom(true);
     QSet<int> seen;
     for (int tick = 0; tick < 300; ++tick) {
@@ -168,7 +168,7 @@ void TestSolarView::randomChoiceNeverFeaturesTheSun()
 
 void TestSolarView::opensWithASwingOf199Frames()
 {
-    QtSolar1 view;
+    QtSolar1 view{SettingsStore::Values()};
     showStill(view);
     WindowFrames::paint(view, 100 - view.getFrame());
     QVERIFY(qAbs(elevationDegrees(view.getCamera().getBack()) - 10.0) < 0.01);
@@ -203,7 +203,7 @@ void TestSolarView::infoPanelPrintsTheFeaturedBody()
     QFETCH(int, index);
     QFETCH(QStringList, texts);
 
-    QtSolar1 view;
+    QtSolar1 view{SettingsStore::Values()};
     view.resize(1920, 1080);
     // The information panel of a 1080-pixel view: 353 x 442.
     const QSize panel(353, 442);
@@ -260,7 +260,7 @@ void TestSolarView::bannerKeepsLongTextInside()
 {
     QFETCH(QSize, size);
     QFETCH(QString, text);
-    QtSolar1 view;
+    QtSolar1 view{SettingsStore::Values()};
     QImage banner = QtSolar::newPanelImage(size);
     view.drawBanner(banner, text);
     auto whiteInColumns = [&banner](int from, int to) {
@@ -282,7 +282,7 @@ void TestSolarView::bannerKeepsLongTextInside()
 void TestSolarView::panelsFollowTheApplicationPalette()
 {
     const QPalette original = QGuiApplication::palette();
-    QtSolar1 view;
+    QtSolar1 view{SettingsStore::Values()};
     view.setTitle(true);
     showStill(view);
     // The title banner of a 160x90 view: 48x6 at (56, 2), its top edge in the palette's light.
@@ -304,7 +304,7 @@ void TestSolarView::panelsFollowTheApplicationPalette()
 // loading and frames of its own before it.
 void TestSolarView::closeUpWaitsForTheFirstFrame()
 {
-    QtSolar1 view;
+    QtSolar1 view{SettingsStore::Values()};
     view.setPlanet(true);
     QtSolar2 *closeUp = view.getPlanetView();
     QVERIFY(!closeUp->isVisible());
@@ -315,8 +315,7 @@ void TestSolarView::closeUpWaitsForTheFirstFrame()
 
 void TestSolarView::closeUpFreezesWhileHiddenAndResumes()
 {
-    QtSolar1 view;
-    // The view reads the settings file beside the test, which another run may have left.
+    QtSolar1 view{SettingsStore::Values()};
     view.setPlanet(true);
     view.resize(640, 480);
     view.show();
@@ -346,7 +345,7 @@ void TestSolarView::closeUpFreezesWhileHiddenAndResumes()
 
 void TestSolarView::closeUpShowsSaturnsRing()
 {
-    QtSolar1 view;
+    QtSolar1 view{SettingsStore::Values()};
     view.setPlanet(true);
     view.setGeometry(0, 0, 1920, 1080);
     view.show();
@@ -392,10 +391,7 @@ void TestSolarView::standsStillWhileCoveredAndCarriesOn()
 {
     XDisplay display(QString::fromLocal8Bit(qgetenv("DISPLAY")));
     QVERIFY(display.isOpen());
-    QtSolar1 view;
-    // The view writes its settings beside the test as it goes: the other tests' view reads them.
-    const bool random = view.getPlanetRandom();
-    const int interval = view.getTimerPlanet();
+    QtSolar1 view{SettingsStore::Values()};
     view.setPlanet(true);
     view.setPlanetRandom(false);
     view.setTimerPlanet(2000);
@@ -440,8 +436,6 @@ void TestSolarView::standsStillWhileCoveredAndCarriesOn()
     const float turned = qRadiansToDegrees(std::acos(qBound(-1.0f, QVector3D::dotProduct(closeUp->getCamera().getBack(), closeUpBack), 1.0f)));
     QVERIFY2(qAbs(turned - 0.1f * frames) < 0.05f, qPrintable(QString("%1 frames turned %2 degrees").arg(frames).arg(turned)));
     QTRY_VERIFY_WITH_TIMEOUT(view.getPlanetIndex() == featured % 9 + 1, 3000);
-    view.setPlanetRandom(random);
-    view.setTimerPlanet(interval);
 }
 
 TELLORIN_GUI_TEST_MAIN(TestSolarView)

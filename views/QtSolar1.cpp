@@ -25,21 +25,20 @@ const double kCameraEasing = 0.1;       // share of the remaining gap closed per
 const double kCameraMaxStep = 500.0;    // [scene units per frame]
 const int kSwingFrames = 199;           // frames of the opening swing
 const float kSwingStep = -0.1f;         // [degrees per frame] about the camera's right axis
-const SettingsStore::Values kDefaults;  // the flags until the settings are loaded
 } // namespace
 
-QtSolar1::QtSolar1(QWindow *parent)
+QtSolar1::QtSolar1(const SettingsStore::Values &settings, QWindow *parent)
     : QtSolar(parent)
     , pPlanetView(nullptr)
     , pTimerPlanet(nullptr)
     , pTimerPlanetResume(nullptr)
     , iPlanetRemaining(-1)
-    , bInfo(kDefaults.bInfo)
-    , bPlanet(kDefaults.bPlanet)
-    , bPlanetOrbit(kDefaults.bPlanetOrbit)
-    , bPlanetRandom(kDefaults.bPlanetRandom)
-    , bTime(kDefaults.bTime)
-    , bTitle(kDefaults.bTitle)
+    , bInfo(settings.bInfo)
+    , bPlanet(settings.bPlanet)
+    , bPlanetOrbit(settings.bPlanetOrbit)
+    , bPlanetRandom(settings.bPlanetRandom)
+    , bTime(settings.bTime)
+    , bTitle(settings.bTitle)
     , titlePanel(this)
     , infoPanel(this)
     , timePanel(this)
@@ -47,7 +46,7 @@ QtSolar1::QtSolar1(QWindow *parent)
     , iInfoHeight(-1)
 {
     pTimerPlanet = new QTimer(this);
-    loadSettings();
+    pTimerPlanet->setInterval(settings.iTimerPlanet);
     pPlanetView = new QtSolar2(this);
     pPlanetView->selectPlanet(iPlanet);
     pTimerPlanet->start();
@@ -62,7 +61,6 @@ QtSolar1::QtSolar1(QWindow *parent)
 
 QtSolar1::~QtSolar1()
 {
-    saveSettings();
     delete pPlanetView;
 }
 
@@ -303,23 +301,6 @@ void QtSolar1::drawTime()
 QString QtSolar1::timeText()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("dddd, d MMMM yyyy, H:mm:ss"));
-}
-
-void QtSolar1::loadSettings()
-{
-    const SettingsStore::Values values = SettingsStore::load();
-    bInfo = values.bInfo;
-    bPlanet = values.bPlanet;
-    bPlanetOrbit = values.bPlanetOrbit;
-    bPlanetRandom = values.bPlanetRandom;
-    bTime = values.bTime;
-    bTitle = values.bTitle;
-    pTimerPlanet->setInterval(values.iTimerPlanet);
-}
-
-void QtSolar1::saveSettings()
-{
-    SettingsStore::save(getSettings());
 }
 
 SettingsStore::Values QtSolar1::getSettings() const

@@ -19,7 +19,7 @@ class QtSolar1 : public QtSolar
     Q_OBJECT
 
 public:
-    explicit QtSolar1(QWindow *parent = nullptr);
+    explicit QtSolar1(const SettingsStore::Values &settings, QWindow *parent = nullptr);
     ~QtSolar1() override;
 
     bool getInfo() const;
@@ -39,8 +39,7 @@ public:
 
     QtSolar2 *getPlanetView() const;
 
-    // The display flags and the featured-body interval, as the view writes them to the settings
-    // file when it is destroyed.
+    // The display flags and the featured-body interval as they are now.
     SettingsStore::Values getSettings() const;
 
     // The information panel's heading and ten data lines for body, on a panel placed as the
@@ -71,9 +70,6 @@ private:
     void drawTitle();
     void drawInfo();
     void drawTime();
-
-    void loadSettings();
-    void saveSettings();
 
     QtSolar2 *pPlanetView;
     QTimer *pTimerPlanet;

@@ -266,6 +266,12 @@ void XDisplay::moveTo(int x, int y)
     XSync(connection, False);
 }
 
+void XDisplay::focusWindow(quintptr id)
+{
+    XSetInputFocus(connection, Window(id), RevertToPointerRoot, CurrentTime);
+    XSync(connection, False);
+}
+
 quintptr XDisplay::createHostWindow(int width, int height, int x, int y)
 {
     const int screen = DefaultScreen(connection);

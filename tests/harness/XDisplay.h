@@ -87,6 +87,9 @@ public:
     // Press and release of a pointer button (1 left, 2 middle, 3 right) where the pointer is.
     void click(int button);
     void moveTo(int x, int y);
+    // Gives window the keyboard, as a window manager does when a window is clicked: keys go to it
+    // wherever the pointer is, until its window goes.
+    void focusWindow(quintptr id);
 
     // A plain top-level window of this client, mapped at (x, y), for a preview to live in.
     quintptr createHostWindow(int width, int height, int x = 0, int y = 0);
