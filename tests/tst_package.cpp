@@ -102,6 +102,7 @@ private slots:
     void copyrightNamesEveryImage();
     void entriesAreValid_data();
     void entriesAreValid();
+    void installedHackDraws_data();
     void installedHackDraws();
     void purgeLeavesNothing();
 
@@ -211,12 +212,22 @@ void TestPackage::entriesAreValid()
     QVERIFY2(!validated.output.contains("error:"), validated.output.constData());
 }
 
+void TestPackage::installedHackDraws_data()
+{
+    QTest::addColumn<bool>("asRoot");
+
+    QTest::newRow("an ordinary user") << false;
+    QTest::newRow("root") << true;
+}
+
 // The installed program through XScreenSaver's link, as its settings program starts it in a
-// preview pane, run by an ordinary user: it fills the host with the moving scene, ends on
-// SIGTERM with status 0 and writes its settings to the user's folder, the program's being
-// read-only to them.
+// preview pane: it fills the host with the moving scene, ends on SIGTERM with status 0 and makes
+// its settings file in the user's folder. The program's folder is the system's, read-only to an
+// ordinary user and never written by root either: a file there would be every user's defaults.
 void TestPackage::installedHackDraws()
 {
+    QFETCH(bool, asRoot);
+
     XSession session;
     QVERIFY2(session.start(), qPrintable(session.errorString()));
     const XDisplay &display = *session.display;
@@ -234,8 +245,11 @@ void TestPackage::installedHackDraws()
     // root's runtime folder is not nobody's; Qt falls back to one of its own.
     environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     hack.setProcessEnvironment(environment);
-    hack.start(QStringLiteral("setpriv"), {"--pdeathsig", "KILL", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                                          kHackLink, "--root", "--window-id", QStringLiteral("0x%1").arg(host, 0, 16)});
+    QStringList arguments{"--pdeathsig", "KILL"};
+    if (!asRoot)
+        arguments << "--reuid=nobody" << "--regid=nogroup" << "--clear-groups";
+    arguments << kHackLink << "--root" << "--window-id" << QStringLiteral("0x%1").arg(host, 0, 16);
+    hack.start(QStringLiteral("setpriv"), arguments);
     QVERIFY(hack.waitForStarted());
 
     QTRY_COMPARE_WITH_TIMEOUT(display.viewableChildOf(host).geometry, kHost, kWindowTimeoutMs);
@@ -246,6 +260,7 @@ void TestPackage::installedHackDraws()
     QCOMPARE(hack.exitStatus(), QProcess::NormalExit);
     QCOMPARE(hack.exitCode(), 0);
     QVERIFY(QFileInfo::exists(home.filePath(QStringLiteral(".config/Tellorin/Tellorin.ini"))));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/usr/bin/Tellorin.ini")));
 }
 
 // Purged after everything above ran the program: no file of the package, nor any the program
