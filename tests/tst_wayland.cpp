@@ -18,8 +18,6 @@ const int kExitTimeoutMs = 30000; // only catches a program that hangs
 const int kRepeatMs = 1000;       // a key typed before the program's window has the keys is typed again
 const int kPanelHeight = 40;      // [pixels] the top-layer panel's strip
 const QRgb kPanelColour = qRgb(255, 0, 255);
-// What the program writes to a settings file where SceneCheck::featureTheEarth wrote 1.
-const QByteArray kWrittenByProgram = "Title=true";
 
 #ifdef TELLORIN_LAYER_SHELL
 const bool kLayerShell = true;
@@ -77,10 +75,10 @@ bool featureTheEarth(const QString &path)
     return true;
 }
 
-bool settingsWrittenAt(const QString &path)
+QByteArray contentsOf(const QString &path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.readAll().contains(kWrittenByProgram);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 } // namespace
 
@@ -112,7 +110,7 @@ void TestWayland::coversEveryOutput_data()
     QTest::newRow("the xdg shell: full screen") << QStringList{"QT_WAYLAND_SHELL_INTEGRATION=xdg-shell"} << false;
 }
 
-// The whole scene on each output, and a key ends the saver with its settings written. On the
+// The whole scene on each output, and a key ends the saver, its settings as they were. On the
 // overlay layer the saver has no window among the compositor's windows; full screen it has one
 // on each output.
 void TestWayland::coversEveryOutput()
@@ -127,6 +125,7 @@ void TestWayland::coversEveryOutput()
     for (const QString &assignment : environment)
         saver.setEnvironmentValue(assignment.section(QLatin1Char('='), 0, 0), assignment.section(QLatin1Char('='), 1));
     QVERIFY(featureTheEarth(saver.settingsPath()));
+    const QByteArray stored = contentsOf(saver.settingsPath());
     QVERIFY2(saver.start({"/s"}), qPrintable(saver.errorString()));
     checkSceneOnEveryOutput(session, [&saver] { return saver.standardError(); });
     if (QTest::currentTestFailed())
@@ -142,11 +141,11 @@ void TestWayland::coversEveryOutput()
     QCOMPARE(session.viewsOf(saver.pid()).size(), fullScreen.size());
 
     typeUntilEnd(session, saver, QStringLiteral("a"));
-    QVERIFY(settingsWrittenAt(saver.settingsPath()));
+    QCOMPARE(contentsOf(saver.settingsPath()), stored);
 }
 
 // The dialog opens as a window of the compositor's, its live preview drawing, and Escape closes
-// it with the settings written.
+// it, the settings file made with the defaults as by every first run.
 void TestWayland::settingsDialog()
 {
     SwaySession session;
@@ -211,6 +210,7 @@ void TestWayland::startedBySwayidle()
     QVERIFY(!program.isEmpty());
     const QString settings = folder.filePath(QStringLiteral("Tellorin.ini"));
     QVERIFY(featureTheEarth(settings));
+    const QByteArray stored = contentsOf(settings);
     QProcessEnvironment onWayland;
     onWayland.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
     QProcess *swayidle = session.startClient(QStringLiteral("swayidle"),
@@ -230,7 +230,7 @@ void TestWayland::startedBySwayidle()
         static_cast<void>(QTest::qWaitFor([&process] { return !QFileInfo::exists(process); }, kRepeatMs));
     }
     QVERIFY2(!QFileInfo::exists(process), "the saver was still running after the keys");
-    QVERIFY(settingsWrittenAt(settings));
+    QCOMPARE(contentsOf(settings), stored);
 }
 
 QTEST_GUILESS_MAIN(TestWayland)
