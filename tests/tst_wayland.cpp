@@ -1,3 +1,4 @@
+#include "harness/FileContents.h"
 #include "harness/HackProcess.h"
 #include "harness/SaverProcess.h"
 #include "harness/SceneCheck.h"
@@ -75,11 +76,6 @@ bool featureTheEarth(const QString &path)
     return true;
 }
 
-QByteArray contentsOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 } // namespace
 
 // The program on a Wayland compositor, as users of sway and its kin run it: the saver covers
@@ -125,7 +121,7 @@ void TestWayland::coversEveryOutput()
     for (const QString &assignment : environment)
         saver.setEnvironmentValue(assignment.section(QLatin1Char('='), 0, 0), assignment.section(QLatin1Char('='), 1));
     QVERIFY(featureTheEarth(saver.settingsPath()));
-    const QByteArray stored = contentsOf(saver.settingsPath());
+    const QByteArray stored = fileContents(saver.settingsPath());
     QVERIFY2(saver.start({"/s"}), qPrintable(saver.errorString()));
     checkSceneOnEveryOutput(session, [&saver] { return saver.standardError(); });
     if (QTest::currentTestFailed())
@@ -141,7 +137,7 @@ void TestWayland::coversEveryOutput()
     QCOMPARE(session.viewsOf(saver.pid()).size(), fullScreen.size());
 
     typeUntilEnd(session, saver, QStringLiteral("a"));
-    QCOMPARE(contentsOf(saver.settingsPath()), stored);
+    QCOMPARE(fileContents(saver.settingsPath()), stored);
 }
 
 // The dialog opens as a window of the compositor's, its live preview drawing, and Escape closes
@@ -210,7 +206,7 @@ void TestWayland::startedBySwayidle()
     QVERIFY(!program.isEmpty());
     const QString settings = folder.filePath(QStringLiteral("Tellorin.ini"));
     QVERIFY(featureTheEarth(settings));
-    const QByteArray stored = contentsOf(settings);
+    const QByteArray stored = fileContents(settings);
     QProcessEnvironment onWayland;
     onWayland.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
     QProcess *swayidle = session.startClient(QStringLiteral("swayidle"),
@@ -230,7 +226,7 @@ void TestWayland::startedBySwayidle()
         static_cast<void>(QTest::qWaitFor([&process] { return !QFileInfo::exists(process); }, kRepeatMs));
     }
     QVERIFY2(!QFileInfo::exists(process), "the saver was still running after the keys");
-    QCOMPARE(contentsOf(settings), stored);
+    QCOMPARE(fileContents(settings), stored);
 }
 
 QTEST_GUILESS_MAIN(TestWayland)

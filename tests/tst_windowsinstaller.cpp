@@ -198,11 +198,13 @@ void TestWindowsInstaller::installsRunsAndUninstalls()
     QCOMPARE(saver.value("ScreenSaveActive"), QStringLiteral("1"));
 
     // The installed saver, as Windows starts it.
+    QByteArray stored;
     {
         SaverProcess program(session.server.display(), layout.saver);
         program.runInPlace();
         wine.prepare(program);
         QVERIFY(SceneCheck::featureTheEarth(program.settingsPath()));
+        stored = fileBytes(program.settingsPath());
         QVERIFY2(program.start({"/s"}), qPrintable(program.errorString()));
         QVERIFY2(display.waitForWindows(program.pid(), 1, kWindowTimeoutMs), program.standardError().constData());
         const QRect screen = session.server.screens().constFirst();
@@ -215,9 +217,9 @@ void TestWindowsInstaller::installsRunsAndUninstalls()
         const QString guide = openedGuide(session, program);
         QCOMPARE(guide.toLower(), layout.windowsPath(wine, layout.folder + QStringLiteral("/user-guide.html")).toLower());
     }
-    // Written by the saver on its end: true where the test wrote 1.
+    // Left by the saver as the test wrote it: a saver changes no setting.
     const QString settings = QFileInfo(layout.saver).absolutePath() + QStringLiteral("/Tellorin.ini");
-    QVERIFY(QString::fromUtf8(fileBytes(settings)).contains(QStringLiteral("Info=true")));
+    QCOMPARE(fileBytes(settings), stored);
 
     // The uninstaller runs from a copy of itself in the temporary folder, so that it can delete
     // itself; the command that starts it returns at once.

@@ -1,3 +1,4 @@
+#include "harness/FileContents.h"
 #include "harness/SaverProcess.h"
 #include "harness/SceneCheck.h"
 #include "harness/UnseenBounds.h"
@@ -100,6 +101,7 @@ void TestWindowsSaver::endsOnInput()
     SaverProcess saver(server.display(), windowsProgram(QStringLiteral("Tellorin.scr")));
     wine.prepare(saver);
     QVERIFY(SceneCheck::featureTheEarth(saver.settingsPath()));
+    const QByteArray stored = fileContents(saver.settingsPath());
     QVERIFY2(saver.start({"/s"}), qPrintable(saver.errorString()));
     QVERIFY2(display.waitForWindows(saver.pid(), 1, kWindowTimeoutMs),
              saver.standardError().constData());
@@ -129,11 +131,8 @@ void TestWindowsSaver::endsOnInput()
     QCOMPARE(saver.exitCode(), 0);
     QVERIFY(flagSays(wine, "0"));
 
-    const QSettings saved(saver.settingsPath(), QSettings::IniFormat);
-    QCOMPARE(saved.allKeys().size(), 7);
-    QCOMPARE(saved.value("Info").toString(), QStringLiteral("true"));
-    QCOMPARE(saved.value("PlanetRandom").toString(), QStringLiteral("false"));
-    QCOMPARE(saved.value("TimerCHange").toString(), QStringLiteral("3600000"));
+    // A saver changes no setting, and writes none.
+    QCOMPARE(fileContents(saver.settingsPath()), stored);
 }
 
 // A window of another Windows program over the whole screen, above the saver's: the saver
