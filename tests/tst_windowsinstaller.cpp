@@ -54,6 +54,14 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Makes an installed file differ from the setup's, as an older version's would; false if it
+// could not be written.
+bool makeOlder(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::Append) && file.write("an older version") > 0;
+}
+
 // Runs a Windows program to its end: its exit status, or -1 if it did not end by itself in time.
 int statusOfRun(const WinePrefix &wine, const QString &program, const QStringList &arguments)
 {
@@ -326,8 +334,8 @@ void TestWindowsInstaller::givesBackTheSaverFoundFirst_data()
     QTest::newRow("ScreenSaveActive 1 and another saver, for all users, then for the current user twice; the first uninstalled first")
         << RegistryValues{{"ScreenSaveActive", "1"}, {"SCRNSAVE.EXE", other}} << QList<bool>{true, false, false}
         << QList<bool>{true, false};
-    QTest::newRow("ScreenSaveActive 0, for all users, then for the current user; the last uninstalled first")
-        << RegistryValues{{"ScreenSaveActive", "0"}} << QList<bool>{true, false} << QList<bool>{false, true};
+    QTest::newRow("ScreenSaveActive 0, for all users twice, then for the current user; the last uninstalled first")
+        << RegistryValues{{"ScreenSaveActive", "0"}} << QList<bool>{true, true, false} << QList<bool>{false, true};
 }
 
 void TestWindowsInstaller::givesBackTheSaverFoundFirst()
@@ -358,8 +366,7 @@ void TestWindowsInstaller::givesBackTheSaverFoundFirst()
 
 // The installed program runs, as the saver or as its settings dialog, while the setup runs
 // again or the uninstaller runs, silently: either ends it with a close request, which it obeys
-// as ever (writing its settings, status 0), and then does all its work and says so. The
-// installed file is made to differ from the setup's, as an older version's would.
+// as ever (writing its settings, status 0), and then does all its work and says so.
 void TestWindowsInstaller::endsARunningTellorin_data()
 {
     QTest::addColumn<bool>("allUsers");
@@ -384,11 +391,7 @@ void TestWindowsInstaller::endsARunningTellorin()
     const Layout layout = layoutFor(wine, allUsers);
     QCOMPARE(statusOfSetup(wine, allUsers), 0);
     const QByteArray setupProgram = fileBytes(windowsProgram(QStringLiteral("Tellorin.scr")));
-    {
-        QFile installed(layout.saver);
-        QVERIFY(installed.open(QIODevice::Append));
-        QVERIFY(installed.write("an older version") > 0);
-    }
+    QVERIFY(makeOlder(layout.saver));
     QVERIFY(fileBytes(layout.saver) != setupProgram);
 
     SaverProcess program(session.server.display(), layout.saver);
@@ -439,11 +442,13 @@ void TestWindowsInstaller::failsOnAFileItCannotChange()
     const WinePrefix &wine = *session.wine;
     const Layout layout = layoutFor(wine, true);
     QCOMPARE(statusOfSetup(wine, true), 0);
+    QVERIFY(makeOlder(layout.saver));
     const QByteArray installed = fileBytes(layout.saver);
 
     FileHolder holder(wine, layout.windowsPath(wine, layout.saver));
     QVERIFY(holder.isHolding());
-    QVERIFY(uninstall ? statusOfUninstall(wine, layout) != 0 : statusOfSetup(wine, true) != 0);
+    const int status = uninstall ? statusOfUninstall(wine, layout) : statusOfSetup(wine, true);
+    QCOMPARE(status, 2); // NSIS's status of a run that its script stopped
     QVERIFY(fileBytes(layout.saver) == installed);
     QCOMPARE(readKey(wine, layout.root + kUninstallKey).value("DisplayName"), QStringLiteral("Tellorin"));
 }
