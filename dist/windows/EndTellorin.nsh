@@ -3,8 +3,8 @@
 ; locked, so it could be neither written nor deleted, and a saver left running would write its
 ; settings file again after the uninstaller.
 ;
-; The close request comes first, a WM_CLOSE to each of its windows as the desktop sends it: the
-; program then ends as it always does, writing its settings. A process that is still there after
+; The close request comes first, a WM_CLOSE to each of its windows, as a user's closing one
+; sends it: the program then ends as it always does, writing its settings. A process that is still there after
 ; a while (a preview, whose only window lives inside its host's) is ended by force.
 
 !include LogicLib.nsh
