@@ -54,13 +54,36 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Runs a Windows program to its end; true if it ended with status 0.
-bool runsToEnd(const WinePrefix &wine, const QString &program, const QStringList &arguments)
+// Makes an installed file differ from the setup's, as an older version's would; false if it
+// could not be written.
+bool makeOlder(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::Append) && file.write("an older version") > 0;
+}
+
+// Runs a Windows program to its end: its exit status, or -1 if it did not end by itself in time.
+int statusOfRun(const WinePrefix &wine, const QString &program, const QStringList &arguments)
 {
     QProcess process;
     wine.start(process, program, arguments);
-    return process.waitForFinished(kToolTimeoutMs) && process.exitStatus() == QProcess::NormalExit
-           && process.exitCode() == 0;
+    if (!process.waitForFinished(kToolTimeoutMs) || process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return process.exitCode();
+}
+
+// Runs a Windows program to its end; true if it ended with status 0.
+bool runsToEnd(const WinePrefix &wine, const QString &program, const QStringList &arguments)
+{
+    return statusOfRun(wine, program, arguments) == 0;
+}
+
+// The setup's exit status, run silently for all users or for the current user; an
+// administrator, as Wine's user is, gets the install for all users unless he asks.
+int statusOfSetup(const WinePrefix &wine, bool allUsers)
+{
+    return statusOfRun(wine, windowsProgram(kPackage + QStringLiteral("-setup.exe")),
+                       allUsers ? QStringList{"/S"} : QStringList{"/S", "/CurrentUser"});
 }
 
 // Where one kind of install puts things, as host paths in the prefix and as Windows sees them.
@@ -87,6 +110,57 @@ Layout layoutFor(const WinePrefix &wine, bool allUsers)
     const QString folder = wine.userFolder(QStringLiteral("AppData/Local/Programs/Tellorin"));
     return {folder, folder + QStringLiteral("/Tellorin.scr"), QStringLiteral("HKCU")};
 }
+
+// The uninstaller's exit status, run silently as a caller that waits for it runs it: from a copy
+// elsewhere, told its folder with "_?=", which stops it from starting a copy of its own and
+// returning at once. NSIS takes that folder, the last argument, unquoted to the end of the
+// command line, and Wine quotes an argument with a space: so the folder goes as words.
+int statusOfUninstall(const WinePrefix &wine, const Layout &layout, const QStringList &options = {})
+{
+    QTemporaryDir copyFolder;
+    const QString copy = copyFolder.filePath(QStringLiteral("Uninstall.exe"));
+    if (!QFile::copy(layout.folder + QStringLiteral("/Uninstall.exe"), copy))
+        return -1;
+    const QStringList folder = (QStringLiteral("_?=") + layout.windowsPath(wine, layout.folder)).split(' ');
+    return statusOfRun(wine, copy, QStringList{"/S"} + options + folder);
+}
+
+// The uninstall keys of both layouts are gone.
+bool unregistered(const WinePrefix &wine)
+{
+    return readKey(wine, QStringLiteral("HKLM") + kUninstallKey).isEmpty()
+           && readKey(wine, QStringLiteral("HKCU") + kUninstallKey).isEmpty();
+}
+
+// Holds a file open without sharing it, as another program may, through tests/wine/hold-file.c:
+// nobody can write or delete it until the holder ends with this object.
+class FileHolder
+{
+public:
+    FileHolder(const WinePrefix &wine, const QString &windowsPath)
+    {
+        wine.start(process, windowsProgram(QStringLiteral("hold-file.exe")), {windowsPath});
+        while (process.canReadLine() || process.waitForReadyRead(kToolTimeoutMs)) {
+            if (process.readLine().trimmed() == "held") {
+                held = true;
+                break;
+            }
+        }
+    }
+    ~FileHolder()
+    {
+        process.closeWriteChannel();
+        process.waitForFinished(kToolTimeoutMs);
+    }
+    FileHolder(const FileHolder &) = delete;
+    FileHolder &operator=(const FileHolder &) = delete;
+
+    bool isHolding() const { return held; }
+
+private:
+    QProcess process;
+    bool held = false;
+};
 } // namespace
 
 // The setup program as a user gets it, run silently under Wine for the current user or for all users, puts the saver where
@@ -100,6 +174,12 @@ class TestWindowsInstaller : public QObject
 private slots:
     void installsRunsAndUninstalls_data();
     void installsRunsAndUninstalls();
+    void givesBackTheSaverFoundFirst_data();
+    void givesBackTheSaverFoundFirst();
+    void endsARunningTellorin_data();
+    void endsARunningTellorin();
+    void failsOnAFileItCannotChange_data();
+    void failsOnAFileItCannotChange();
 
 private:
     QString openedGuide(WineSession &session, SaverProcess &saver);
@@ -166,9 +246,7 @@ void TestWindowsInstaller::installsRunsAndUninstalls()
     const Layout layout = layoutFor(wine, allUsers);
     const RegistryValues saverBefore = saverValues(wine);
 
-    // An administrator, as Wine's user is, gets the install for all users unless he asks.
-    QVERIFY(runsToEnd(wine, windowsProgram(kPackage + QStringLiteral("-setup.exe")),
-                      allUsers ? QStringList{"/S"} : QStringList{"/S", "/CurrentUser"}));
+    QCOMPARE(statusOfSetup(wine, allUsers), 0);
 
     QVERIFY(fileBytes(layout.saver) == fileBytes(windowsProgram(QStringLiteral("Tellorin.scr"))));
     const QMap<QString, QString> documents{{"LICENSE.txt", "LICENSE"},
@@ -234,6 +312,147 @@ void TestWindowsInstaller::installsRunsAndUninstalls()
     const QStringList left = QDir(layout.folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     QCOMPARE(left, keepsSettings && !allUsers ? QStringList{"Tellorin.ini"} : QStringList());
     QCOMPARE(QFileInfo::exists(layout.folder), keepsSettings && !allUsers);
+}
+
+// Installed again and again, for one layout or for both, Tellorin is never the saver it
+// replaced: the saver state found before the first install (the saver chosen and whether one
+// runs at all, each there or not) is what the last uninstall leaves, whichever goes first.
+void TestWindowsInstaller::givesBackTheSaverFoundFirst_data()
+{
+    QTest::addColumn<RegistryValues>("before");
+    QTest::addColumn<QList<bool>>("installs");   // for all users or not, in turn
+    QTest::addColumn<QList<bool>>("uninstalls"); // likewise
+
+    const QString other = QStringLiteral("C:\\windows\\system32\\other.scr");
+    QTest::newRow("ScreenSaveActive 0, for all users twice")
+        << RegistryValues{{"ScreenSaveActive", "0"}} << QList<bool>{true, true} << QList<bool>{true};
+    QTest::newRow("ScreenSaveActive missing, for the current user twice")
+        << RegistryValues() << QList<bool>{false, false} << QList<bool>{false};
+    QTest::newRow("ScreenSaveActive 1, for the current user, then for all users; the first uninstalled first")
+        << RegistryValues{{"ScreenSaveActive", "1"}} << QList<bool>{false, true} << QList<bool>{false, true};
+    QTest::newRow("ScreenSaveActive 0 and another saver, for the current user, then for all users; the first uninstalled first")
+        << RegistryValues{{"ScreenSaveActive", "0"}, {"SCRNSAVE.EXE", other}} << QList<bool>{false, true}
+        << QList<bool>{false, true};
+    QTest::newRow("ScreenSaveActive 1 and another saver, for all users, then for the current user twice; the first uninstalled first")
+        << RegistryValues{{"ScreenSaveActive", "1"}, {"SCRNSAVE.EXE", other}} << QList<bool>{true, false, false}
+        << QList<bool>{true, false};
+    QTest::newRow("ScreenSaveActive 0, for all users twice, then for the current user; the last uninstalled first")
+        << RegistryValues{{"ScreenSaveActive", "0"}} << QList<bool>{true, true, false} << QList<bool>{false, true};
+}
+
+void TestWindowsInstaller::givesBackTheSaverFoundFirst()
+{
+    QFETCH(RegistryValues, before);
+    QFETCH(QList<bool>, installs);
+    QFETCH(QList<bool>, uninstalls);
+
+    WineSession session;
+    QVERIFY2(session.start(), qPrintable(session.errorString()));
+    const WinePrefix &wine = *session.wine;
+    for (auto value = before.cbegin(); value != before.cend(); ++value)
+        QVERIFY(runsToEnd(wine, QStringLiteral("reg"), {"add", kDesktopKey, "/v", value.key(), "/d", value.value(), "/f"}));
+    QCOMPARE(saverValues(wine), before);
+
+    for (bool allUsers : installs) {
+        QCOMPARE(statusOfSetup(wine, allUsers), 0);
+        const Layout layout = layoutFor(wine, allUsers);
+        QCOMPARE(saverValues(wine),
+                 (RegistryValues{{"SCRNSAVE.EXE", layout.windowsPath(wine, layout.saver)}, {"ScreenSaveActive", "1"}}));
+    }
+    for (bool allUsers : uninstalls)
+        QCOMPARE(statusOfUninstall(wine, layoutFor(wine, allUsers)), 0);
+
+    QVERIFY(unregistered(wine));
+    QCOMPARE(saverValues(wine), before);
+}
+
+// The installed program runs, as the saver or as its settings dialog, while the setup runs
+// again or the uninstaller runs, silently: either ends it with a close request, which it obeys
+// as ever (writing its settings, status 0), and then does all its work and says so.
+void TestWindowsInstaller::endsARunningTellorin_data()
+{
+    QTest::addColumn<bool>("allUsers");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("uninstall");
+
+    QTest::newRow("installed again for all users, the saver running") << true << "/s" << false;
+    QTest::newRow("installed again for the current user, the settings dialog open") << false << "/c" << false;
+    QTest::newRow("uninstalled for all users, the saver running") << true << "/s" << true;
+    QTest::newRow("uninstalled for the current user, the settings dialog open") << false << "/c" << true;
+}
+
+void TestWindowsInstaller::endsARunningTellorin()
+{
+    QFETCH(bool, allUsers);
+    QFETCH(QString, mode);
+    QFETCH(bool, uninstall);
+
+    WineSession session;
+    QVERIFY2(session.start(), qPrintable(session.errorString()));
+    const WinePrefix &wine = *session.wine;
+    const Layout layout = layoutFor(wine, allUsers);
+    QCOMPARE(statusOfSetup(wine, allUsers), 0);
+    const QByteArray setupProgram = fileBytes(windowsProgram(QStringLiteral("Tellorin.scr")));
+    QVERIFY(makeOlder(layout.saver));
+    QVERIFY(fileBytes(layout.saver) != setupProgram);
+
+    SaverProcess program(session.server.display(), layout.saver);
+    program.runInPlace();
+    wine.prepare(program);
+    QVERIFY(!QFileInfo::exists(program.settingsPath()));
+    QVERIFY2(program.start({mode}), qPrintable(program.errorString()));
+    QVERIFY2(session.display->waitForSettledWindow(program.pid(), kWindowTimeoutMs).id,
+             program.standardError().constData());
+
+    if (uninstall) {
+        QCOMPARE(statusOfUninstall(wine, layout), 0);
+    } else {
+        QCOMPARE(statusOfSetup(wine, allUsers), 0);
+    }
+    QVERIFY(program.waitForExit(kExitTimeoutMs));
+    QCOMPARE(program.uncleanEnd(), QString());
+
+    if (uninstall) {
+        QVERIFY(!QFileInfo::exists(layout.saver));
+        QVERIFY(unregistered(wine));
+        // The settings are the user's, kept unless asked; all the uninstall leaves.
+        const QStringList left = QDir(layout.folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QCOMPARE(left, allUsers ? QStringList() : QStringList{"Tellorin.ini"});
+    } else {
+        QVERIFY(fileBytes(layout.saver) == setupProgram);
+    }
+}
+
+// A file held by a program that is not Tellorin, which the setup may not end: the setup, run
+// silently for all users, cannot replace the installed program and fails with a status that
+// says so, leaving the file as it was; the uninstaller cannot remove it and fails likewise,
+// leaving Tellorin registered, to be removed again.
+void TestWindowsInstaller::failsOnAFileItCannotChange_data()
+{
+    QTest::addColumn<bool>("uninstall");
+
+    QTest::newRow("installed again") << false;
+    QTest::newRow("uninstalled") << true;
+}
+
+void TestWindowsInstaller::failsOnAFileItCannotChange()
+{
+    QFETCH(bool, uninstall);
+
+    WineSession session;
+    QVERIFY2(session.start(), qPrintable(session.errorString()));
+    const WinePrefix &wine = *session.wine;
+    const Layout layout = layoutFor(wine, true);
+    QCOMPARE(statusOfSetup(wine, true), 0);
+    QVERIFY(makeOlder(layout.saver));
+    const QByteArray installed = fileBytes(layout.saver);
+
+    FileHolder holder(wine, layout.windowsPath(wine, layout.saver));
+    QVERIFY(holder.isHolding());
+    const int status = uninstall ? statusOfUninstall(wine, layout) : statusOfSetup(wine, true);
+    QCOMPARE(status, 2); // NSIS's status of a run that its script stopped
+    QVERIFY(fileBytes(layout.saver) == installed);
+    QCOMPARE(readKey(wine, layout.root + kUninstallKey).value("DisplayName"), QStringLiteral("Tellorin"));
 }
 
 QTEST_GUILESS_MAIN(TestWindowsInstaller)

@@ -8,6 +8,10 @@
 ; /S runs it, and the uninstaller, without a window; the uninstaller's /RemoveSettings also
 ; removes the user's settings file, which it keeps otherwise.
 ;
+; Both end a running Tellorin first (asking, unless silent), and both fail, with the exit code
+; 2 when silent, rather than leave a file unwritten or not removed: a setup that says it is done
+; has put every file in place.
+;
 ; Tellorin.scr is a 64-bit program, so the setup program is one too: it sees the real System32
 ; and the registry's 64-bit view, where a 32-bit one would be redirected to SysWOW64 and
 ; WOW6432Node.
@@ -20,15 +24,19 @@ RequestExecutionLevel highest
 !include MUI2.nsh
 !include LogicLib.nsh
 !include FileFunc.nsh
+!include EndTellorin.nsh
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tellorin"
 !define DESKTOP_KEY "Control Panel\Desktop"
+!define USER_FOLDER "Programs\Tellorin" ; under %LOCALAPPDATA%
 
 Name "Tellorin"
 OutFile "${OUTFILE}"
 BrandingText "Tellorin ${VERSION}"
 ShowInstDetails show
 ShowUninstDetails show
+; A file that cannot be written offers Retry or Cancel, never Ignore; silently, it cancels.
+AllowSkipFiles off
 
 VIProductVersion "${VERSION}.0"
 VIAddVersionKey /LANG=1033 "ProductName" "Tellorin"
@@ -40,6 +48,7 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "GNU General Public License, version
 
 Var AllUsers ; 1 for an install for all users, 0 for the current user's
 Var Saver    ; where Tellorin.scr goes
+Var UserSaver ; where the install for the current user puts it, whichever this one is
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
@@ -67,25 +76,36 @@ Function ${UN}UseLayout
         StrCpy $Saver "$SYSDIR\Tellorin.scr"
     ${Else}
         SetShellVarContext current
-        StrCpy $INSTDIR "$LOCALAPPDATA\Programs\Tellorin"
+        StrCpy $INSTDIR "$LOCALAPPDATA\${USER_FOLDER}"
         StrCpy $Saver "$INSTDIR\Tellorin.scr"
     ${EndIf}
 FunctionEnd
 !macroend
 !insertmacro UseLayout ""
 !insertmacro UseLayout "un."
+!insertmacro EndTellorin ""
+!insertmacro EndTellorin "un."
 
 Section "Tellorin" SecProgram
     SectionIn RO
+    Call EndTellorin
+    ; The program first, before anything else has changed: its file is the one most likely held.
+    ${If} $AllUsers == 1
+        SetOutPath "$SYSDIR"
+    ${Else}
+        SetOutPath "$INSTDIR"
+    ${EndIf}
+    File "${STAGE}/Tellorin.scr"
     SetOutPath "$INSTDIR"
     File "${STAGE}/LICENSE.txt"
     File "${STAGE}/CREDITS.txt"
     File "${STAGE}/user-guide.html"
-    ${If} $AllUsers == 1
-        SetOutPath "$SYSDIR"
-    ${EndIf}
-    File "${STAGE}/Tellorin.scr"
+    ClearErrors
     WriteUninstaller "$INSTDIR\Uninstall.exe"
+    ${If} ${Errors}
+        MessageBox MB_ICONSTOP "$INSTDIR\Uninstall.exe could not be written." /SD IDOK
+        Abort "$INSTDIR\Uninstall.exe could not be written."
+    ${EndIf}
 
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "Tellorin"
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -104,19 +124,71 @@ Section "Tellorin" SecProgram
     WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
 
-; The saver that was current goes into the uninstall key, so that removing Tellorin brings it back.
-Section "Make Tellorin the current screen saver" SecCurrent
+; The uninstall key keeps the saver state that Tellorin replaced, for the uninstaller to give
+; back: SCRNSAVE.EXE as PreviousScreenSaver and ScreenSaveActive as PreviousScreenSaveActive,
+; each there only if the value was. Neither there is a state too: no saver chosen and the
+; system's default for the rest.
+
+; Copies the value NAME of the key KEY under ROOT into the record as RECORD, or removes RECORD
+; where there is no such value.
+!macro RecordValue ROOT KEY NAME RECORD
     ClearErrors
+    ReadRegStr $0 ${ROOT} "${KEY}" "${NAME}"
+    ${If} ${Errors}
+        DeleteRegValue SHCTX "${UNINSTALL_KEY}" "${RECORD}"
+    ${Else}
+        WriteRegStr SHCTX "${UNINSTALL_KEY}" "${RECORD}" $0
+    ${EndIf}
+!macroend
+
+; $1 is 1 if the uninstall key under ROOT holds a record, 0 otherwise.
+!macro HasRecord ROOT
+    StrCpy $1 0
+    ClearErrors
+    ReadRegStr $0 ${ROOT} "${UNINSTALL_KEY}" "PreviousScreenSaver"
+    ${IfNot} ${Errors}
+        StrCpy $1 1
+    ${EndIf}
+    ClearErrors
+    ReadRegStr $0 ${ROOT} "${UNINSTALL_KEY}" "PreviousScreenSaveActive"
+    ${IfNot} ${Errors}
+        StrCpy $1 1
+    ${EndIf}
+!macroend
+
+; The install for the other layout, when it has a record, gives this one its record.
+!macro RecordOfLayout ROOT
+    !insertmacro HasRecord ${ROOT}
+    ${If} $1 = 1
+        !insertmacro RecordValue ${ROOT} "${UNINSTALL_KEY}" "PreviousScreenSaver" "PreviousScreenSaver"
+        !insertmacro RecordValue ${ROOT} "${UNINSTALL_KEY}" "PreviousScreenSaveActive" "PreviousScreenSaveActive"
+    ${EndIf}
+!macroend
+
+; The state found is recorded, unless the current saver is already Tellorin's, installed before
+; for either layout: what it replaced is then kept in the record of that earlier install, this
+; layout's or else the other's, and a saver of Tellorin's is never what Tellorin replaced. Where
+; there is no record at all, nothing but Tellorin is known to have been there.
+Function RememberSaver
     ReadRegStr $0 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
-    ${IfNot} ${Errors}
-    ${AndIf} $0 != $Saver
-        WriteRegStr SHCTX "${UNINSTALL_KEY}" "PreviousScreenSaver" $0
+    ${If} $0 == "$SYSDIR\Tellorin.scr"
+    ${OrIf} $0 == $UserSaver
+        !insertmacro HasRecord SHCTX
+        ${If} $1 = 0
+            ${If} $AllUsers == 1
+                !insertmacro RecordOfLayout HKCU
+            ${Else}
+                !insertmacro RecordOfLayout HKLM
+            ${EndIf}
+        ${EndIf}
+    ${Else}
+        !insertmacro RecordValue HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE" "PreviousScreenSaver"
+        !insertmacro RecordValue HKCU "${DESKTOP_KEY}" "ScreenSaveActive" "PreviousScreenSaveActive"
     ${EndIf}
-    ClearErrors
-    ReadRegStr $0 HKCU "${DESKTOP_KEY}" "ScreenSaveActive"
-    ${IfNot} ${Errors}
-        WriteRegStr SHCTX "${UNINSTALL_KEY}" "PreviousScreenSaveActive" $0
-    ${EndIf}
+FunctionEnd
+
+Section "Make Tellorin the current screen saver" SecCurrent
+    Call RememberSaver
     WriteRegStr HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE" $Saver
     WriteRegStr HKCU "${DESKTOP_KEY}" "ScreenSaveActive" "1"
 SectionEnd
@@ -127,6 +199,7 @@ SectionEnd
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
 Function .onInit
+    StrCpy $UserSaver "$LOCALAPPDATA\${USER_FOLDER}\Tellorin.scr"
     ; An administrator may still want Tellorin for himself alone.
     ${GetParameters} $0
     ClearErrors
@@ -150,8 +223,39 @@ Function OpenScreenSaverSettings
     Exec '"$SYSDIR\control.exe" desk.cpl,,@screensaver'
 FunctionEnd
 
+; Deletes a file, offering Retry or Cancel where it cannot (silently, it cancels).
+Function un.RemoveFile
+    Exch $0
+    ClearErrors
+    Delete "$0"
+    ${While} ${Errors}
+        MessageBox MB_RETRYCANCEL|MB_ICONSTOP "$0 could not be removed.$\n$\nRetry tries again; Cancel stops the uninstall." /SD IDCANCEL IDRETRY +2
+            Abort "$0 could not be removed."
+        ClearErrors
+        Delete "$0"
+    ${EndWhile}
+    Pop $0
+FunctionEnd
+
 Section "un.Tellorin" UnSecProgram
     SectionIn RO
+    Call un.EndTellorin
+    ; The files first: an uninstall that stops on one of them leaves Tellorin registered, as it
+    ; still is, to be removed again.
+    Push "$Saver"
+    Call un.RemoveFile
+    Push "$INSTDIR\LICENSE.txt"
+    Call un.RemoveFile
+    Push "$INSTDIR\CREDITS.txt"
+    Call un.RemoveFile
+    Push "$INSTDIR\user-guide.html"
+    Call un.RemoveFile
+    ; Run in place (_?=) it cannot remove itself; whoever ran it so removes it afterwards.
+    ${If} $EXEPATH != "$INSTDIR\Uninstall.exe"
+        Push "$INSTDIR\Uninstall.exe"
+        Call un.RemoveFile
+    ${EndIf}
+
     ; Tellorin stops being the current saver; the one it replaced comes back.
     ReadRegStr $0 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
     ${If} $0 == $Saver
@@ -171,12 +275,6 @@ Section "un.Tellorin" UnSecProgram
         ${EndIf}
     ${EndIf}
     DeleteRegKey SHCTX "${UNINSTALL_KEY}"
-
-    Delete "$Saver"
-    Delete "$INSTDIR\LICENSE.txt"
-    Delete "$INSTDIR\CREDITS.txt"
-    Delete "$INSTDIR\user-guide.html"
-    Delete "$INSTDIR\Uninstall.exe"
     ; Kept while the user's settings file is in it.
     RMDir "$INSTDIR"
 SectionEnd
@@ -184,9 +282,11 @@ SectionEnd
 ; Beside the program when its folder could be written, else the user's own copy.
 Section /o "un.Your settings" UnSecSettings
     ${GetParent} $Saver $0
-    Delete "$0\Tellorin.ini"
+    Push "$0\Tellorin.ini"
+    Call un.RemoveFile
     SetShellVarContext current
-    Delete "$LOCALAPPDATA\Tellorin\Tellorin.ini"
+    Push "$LOCALAPPDATA\Tellorin\Tellorin.ini"
+    Call un.RemoveFile
     RMDir "$LOCALAPPDATA\Tellorin"
     RMDir "$INSTDIR"
 SectionEnd
