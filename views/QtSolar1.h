@@ -50,7 +50,6 @@ public:
     static QString timeText();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintGL() override;
     void seenChanged(const bool &seen) override;
@@ -66,6 +65,7 @@ private:
     void drawBodies();
     void drawOrbits();
     void stepBodies();
+    void drawCloseUp();
 
     void drawPanels();
     void drawTitle();
