@@ -13,9 +13,10 @@ class QtSolar;
 // slowly by its own camera, with the body's name across the top.
 //
 // A scene of its own, drawn by its view into a box of the view's frame, after the view's own
-// scene, in the same context and the same swap. As a window of its own, with a context, a timer
-// and a swap of its own, it cost a context at the start, and on a driver whose swap waits for
-// the display's refresh it took every other wait: each window had half the refresh at most.
+// scene, in the same context and the same swap. A window of its own would make a context of its
+// own at the start and, on a driver whose swap waits for the display's refresh, wait once more
+// every frame, leaving each window half the refresh at most; and Wine gives OpenGL in a child
+// window nothing to draw on.
 class QtSolar2 : public QObject, public QvScene
 {
     Q_OBJECT
