@@ -2,7 +2,6 @@
 
 #include "app/ProgramEnd.h"
 #include "platform/Platform.h"
-#include "views/QtSolar2.h"
 
 #include <QtMath>
 #include <QShowEvent>
@@ -29,14 +28,12 @@ Qt2::Qt2(const SettingsStore::Values &settings, const WId &host, const bool &fol
     pTimerHost = new QTimer(this);
     connect(pTimerHost, &QTimer::timeout, this, &Qt2::slotTimer);
 
-    // A host takes the preview's windows down with it when it is destroyed, and the OpenGL
+    // A host takes the preview's window down with it when it is destroyed, and the OpenGL
     // driver may draw into a window that no longer exists without noticing (Mesa's software
     // driver then reads a size the server never sent and corrupts memory). Every frame of the
-    // preview and of its close-up view first makes sure the host is still there.
-    if (hostExists) {
+    // preview, its close-up view's included, first makes sure the host is still there.
+    if (hostExists)
         installEventFilter(this);
-        getPlanetView()->installEventFilter(this);
-    }
 }
 
 // The host's client size; false when the host names no window (any more).

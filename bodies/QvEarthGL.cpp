@@ -1,7 +1,7 @@
 #include "bodies/QvEarthGL.h"
 
-QvEarthGL::QvEarthGL(QtSolar *parent)
-    : QvPlanetGL(parent, BodyCatalogue::earth, QStringLiteral(":/texture/earth.jpg"))
+QvEarthGL::QvEarthGL(QvScene *scene)
+    : QvPlanetGL(scene, BodyCatalogue::earth, QStringLiteral(":/texture/earth.jpg"))
 {
     setObjectName(QStringLiteral("Earth"));
 }

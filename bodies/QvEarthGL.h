@@ -9,7 +9,7 @@ class QvEarthGL : public QvPlanetGL
     Q_OBJECT
 
 public:
-    explicit QvEarthGL(QtSolar *parent);
+    explicit QvEarthGL(QvScene *scene);
 };
 
 #endif

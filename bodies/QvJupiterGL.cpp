@@ -1,7 +1,7 @@
 #include "bodies/QvJupiterGL.h"
 
-QvJupiterGL::QvJupiterGL(QtSolar *parent)
-    : QvPlanetGL(parent, BodyCatalogue::jupiter, QStringLiteral(":/texture/jupiter.jpg"))
+QvJupiterGL::QvJupiterGL(QvScene *scene)
+    : QvPlanetGL(scene, BodyCatalogue::jupiter, QStringLiteral(":/texture/jupiter.jpg"))
 {
     setObjectName(QStringLiteral("Jupiter"));
 }

@@ -9,7 +9,7 @@ class QvJupiterGL : public QvPlanetGL
     Q_OBJECT
 
 public:
-    explicit QvJupiterGL(QtSolar *parent);
+    explicit QvJupiterGL(QvScene *scene);
 };
 
 #endif

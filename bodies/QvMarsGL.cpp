@@ -1,7 +1,7 @@
 #include "bodies/QvMarsGL.h"
 
-QvMarsGL::QvMarsGL(QtSolar *parent)
-    : QvPlanetGL(parent, BodyCatalogue::mars, QStringLiteral(":/texture/mars.jpg"))
+QvMarsGL::QvMarsGL(QvScene *scene)
+    : QvPlanetGL(scene, BodyCatalogue::mars, QStringLiteral(":/texture/mars.jpg"))
 {
     setObjectName(QStringLiteral("Mars"));
 }

@@ -9,7 +9,7 @@ class QvMarsGL : public QvPlanetGL
     Q_OBJECT
 
 public:
-    explicit QvMarsGL(QtSolar *parent);
+    explicit QvMarsGL(QvScene *scene);
 };
 
 #endif

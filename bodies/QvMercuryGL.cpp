@@ -1,7 +1,7 @@
 #include "bodies/QvMercuryGL.h"
 
-QvMercuryGL::QvMercuryGL(QtSolar *parent)
-    : QvPlanetGL(parent, BodyCatalogue::mercury, QStringLiteral(":/texture/mercury.jpg"))
+QvMercuryGL::QvMercuryGL(QvScene *scene)
+    : QvPlanetGL(scene, BodyCatalogue::mercury, QStringLiteral(":/texture/mercury.jpg"))
 {
     setObjectName(QStringLiteral("Mercury"));
 }

@@ -9,7 +9,7 @@ class QvMercuryGL : public QvPlanetGL
     Q_OBJECT
 
 public:
-    explicit QvMercuryGL(QtSolar *parent);
+    explicit QvMercuryGL(QvScene *scene);
 };
 
 #endif

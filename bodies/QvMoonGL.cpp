@@ -6,8 +6,8 @@ namespace {
 const float kOrbitRadius = 125.0f;
 } // namespace
 
-QvMoonGL::QvMoonGL(QtSolar *parent, QvPlanetGL *planet)
-    : QvSatelliteGL(parent, planet, BodyCatalogue::moon, QStringLiteral(":/texture/moon.jpg"))
+QvMoonGL::QvMoonGL(QvScene *scene, QvPlanetGL *planet)
+    : QvSatelliteGL(scene, planet, BodyCatalogue::moon, QStringLiteral(":/texture/moon.jpg"))
 {
     setObjectName(QStringLiteral("Moon"));
 }

@@ -9,7 +9,7 @@ class QvMoonGL : public QvSatelliteGL
     Q_OBJECT
 
 public:
-    QvMoonGL(QtSolar *parent, QvPlanetGL *planet);
+    QvMoonGL(QvScene *scene, QvPlanetGL *planet);
 
     void loadTexture() override;
 };

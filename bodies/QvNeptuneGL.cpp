@@ -1,7 +1,7 @@
 #include "bodies/QvNeptuneGL.h"
 
-QvNeptuneGL::QvNeptuneGL(QtSolar *parent)
-    : QvPlanetGL(parent, BodyCatalogue::neptune, QStringLiteral(":/texture/neptune.jpg"))
+QvNeptuneGL::QvNeptuneGL(QvScene *scene)
+    : QvPlanetGL(scene, BodyCatalogue::neptune, QStringLiteral(":/texture/neptune.jpg"))
 {
     setObjectName(QStringLiteral("Neptune"));
 }

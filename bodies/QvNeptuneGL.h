@@ -9,7 +9,7 @@ class QvNeptuneGL : public QvPlanetGL
     Q_OBJECT
 
 public:
-    explicit QvNeptuneGL(QtSolar *parent);
+    explicit QvNeptuneGL(QvScene *scene);
 };
 
 #endif

@@ -3,11 +3,12 @@
 #include "bodies/QvOrbitGL.h"
 #include "bodies/TextureBinding.h"
 #include "render/Pi.h"
-#include "render/QtSolar.h"
 #include "render/QvCamera.h"
+#include "render/QvScene.h"
 
 #include <QImage>
 #include <QOpenGLTexture>
+#include <QOpenGLWindow>
 #include <QQuaternion>
 #include <qopengl.h>
 #include <GL/glu.h>
@@ -33,18 +34,18 @@ float reducedAngle(const float &angle)
 
 } // namespace
 
-QvPlanetGL::QvPlanetGL(QtSolar *parent, const BodyCatalogue::Row &row, const QString &textureFile)
-    : QObject(parent)
+QvPlanetGL::QvPlanetGL(QvScene *scene, const BodyCatalogue::Row &row, const QString &textureFile)
+    : QObject(scene->getWindow())
     , pQuadric(gluNewQuadric())
     , uSphereList(0)
-    , pWidget(parent)
+    , pWidget(scene->getWindow())
     , bSeenFromOutside(true)
     , figures(row)
     , sTextureFile(textureFile)
     , fOrbitRadius(0.0f)
     , fSpinAngle(0.0f)
     , fOrbitAngle(float(std::rand() % 360))
-    , pOrbit(new QvOrbitGL(parent))
+    , pOrbit(new QvOrbitGL(scene->getWindow()))
 {
     setObjectName(QStringLiteral("Sphere"));
     gluQuadricDrawStyle(pQuadric, GLU_FILL);

@@ -12,7 +12,7 @@
 struct GLUquadric;
 class QImage;
 class QOpenGLWindow;
-class QtSolar;
+class QvScene;
 class QvCamera;
 class QvOrbitGL;
 
@@ -28,7 +28,7 @@ class QvPlanetGL : public QObject
     Q_OBJECT
 
 public:
-    QvPlanetGL(QtSolar *parent, const BodyCatalogue::Row &row, const QString &textureFile);
+    QvPlanetGL(QvScene *scene, const BodyCatalogue::Row &row, const QString &textureFile);
     ~QvPlanetGL() override;
 
     virtual void draw();

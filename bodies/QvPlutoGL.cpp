@@ -1,7 +1,7 @@
 #include "bodies/QvPlutoGL.h"
 
-QvPlutoGL::QvPlutoGL(QtSolar *parent)
-    : QvPlanetGL(parent, BodyCatalogue::pluto, QStringLiteral(":/texture/pluto.jpg"))
+QvPlutoGL::QvPlutoGL(QvScene *scene)
+    : QvPlanetGL(scene, BodyCatalogue::pluto, QStringLiteral(":/texture/pluto.jpg"))
 {
     setObjectName(QStringLiteral("Pluto"));
 }

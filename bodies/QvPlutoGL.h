@@ -10,7 +10,7 @@ class QvPlutoGL : public QvPlanetGL
     Q_OBJECT
 
 public:
-    explicit QvPlutoGL(QtSolar *parent);
+    explicit QvPlutoGL(QvScene *scene);
 };
 
 #endif

@@ -2,10 +2,11 @@
 
 #include "bodies/CirclePoints.h"
 #include "bodies/TextureBinding.h"
-#include "render/QtSolar.h"
+#include "render/QvScene.h"
 
 #include <QImage>
 #include <QOpenGLTexture>
+#include <QOpenGLWindow>
 #include <qopengl.h>
 
 namespace {
@@ -17,11 +18,11 @@ const float kDefaultOuter = 2.0f;
 const Qt::Orientations kRingFlip = Qt::Horizontal | Qt::Vertical;
 } // namespace
 
-QvRingGL::QvRingGL(QtSolar *parent)
-    : QObject(parent)
+QvRingGL::QvRingGL(QvScene *scene)
+    : QObject(scene->getWindow())
     , fInnerRadius(kDefaultInner)
     , fOuterRadius(kDefaultOuter)
-    , pWidget(parent)
+    , pWidget(scene->getWindow())
 {
     vInner = circlePoints(fInnerRadius);
     vOuter = circlePoints(fOuterRadius);

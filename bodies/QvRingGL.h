@@ -9,7 +9,7 @@
 
 class QImage;
 class QOpenGLWindow;
-class QtSolar;
+class QvScene;
 
 // A flat textured annulus: two concentric 90-point circles joined by one triangle strip, drawn in
 // the current frame (its owner's translated, spinning one), so it lies in the XY plane.
@@ -18,7 +18,7 @@ class QvRingGL : public QObject
     Q_OBJECT
 
 public:
-    explicit QvRingGL(QtSolar *parent);
+    explicit QvRingGL(QvScene *scene);
     ~QvRingGL() override;
 
     void setInnerRadius(const float &radius);

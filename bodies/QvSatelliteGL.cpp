@@ -2,9 +2,9 @@
 
 #include "bodies/QvOrbitGL.h"
 
-QvSatelliteGL::QvSatelliteGL(QtSolar *parent, QvPlanetGL *planet, const BodyCatalogue::Row &row,
+QvSatelliteGL::QvSatelliteGL(QvScene *scene, QvPlanetGL *planet, const BodyCatalogue::Row &row,
                              const QString &textureFile)
-    : QvPlanetGL(parent, row, textureFile)
+    : QvPlanetGL(scene, row, textureFile)
     , pPlanet(planet)
 {
     setObjectName(QStringLiteral("Satellite"));

@@ -11,7 +11,7 @@ class QvSatelliteGL : public QvPlanetGL
     Q_OBJECT
 
 public:
-    QvSatelliteGL(QtSolar *parent, QvPlanetGL *planet, const BodyCatalogue::Row &row, const QString &textureFile);
+    QvSatelliteGL(QvScene *scene, QvPlanetGL *planet, const BodyCatalogue::Row &row, const QString &textureFile);
 
     void updatePosition() override;
 

@@ -8,9 +8,9 @@ const float kRingOuterGap = 100.0f; // from the sphere's surface to the ring's o
 const char kRingTexture[] = ":/texture/saturnring.jpg";
 } // namespace
 
-QvSaturnGL::QvSaturnGL(QtSolar *parent)
-    : QvPlanetGL(parent, BodyCatalogue::saturn, QStringLiteral(":/texture/saturn.jpg"))
-    , pRing(new QvRingGL(parent))
+QvSaturnGL::QvSaturnGL(QvScene *scene)
+    : QvPlanetGL(scene, BodyCatalogue::saturn, QStringLiteral(":/texture/saturn.jpg"))
+    , pRing(new QvRingGL(scene))
 {
     setObjectName(QStringLiteral("Saturn"));
     pRing->setInnerRadius(getSize() + kRingInnerGap);

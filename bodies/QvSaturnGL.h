@@ -11,7 +11,7 @@ class QvSaturnGL : public QvPlanetGL
     Q_OBJECT
 
 public:
-    explicit QvSaturnGL(QtSolar *parent);
+    explicit QvSaturnGL(QvScene *scene);
     ~QvSaturnGL() override;
 
     void loadTexture() override;

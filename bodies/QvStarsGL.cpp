@@ -1,6 +1,6 @@
 #include "bodies/QvStarsGL.h"
 
-#include "render/QtSolar.h"
+#include "render/QvScene.h"
 #include "render/QvSkyBands.h"
 
 #include <QOpenGLTexture>
@@ -19,6 +19,8 @@ void drawInBands(const QVector<QvSkyBands::Band> &bands, const GLint *viewport, 
                  QOpenGLTexture *texture, Draw draw)
 {
     const QOpenGLTexture::Filter own = texture ? texture->minificationFilter() : QOpenGLTexture::Linear;
+    // A scene drawn in a box of the frame (the close-up) has the box scissored already.
+    glPushAttrib(GL_SCISSOR_BIT);
     glEnable(GL_SCISSOR_TEST);
     for (const QvSkyBands::Band &band : bands) {
         if (texture)
@@ -29,16 +31,16 @@ void drawInBands(const QVector<QvSkyBands::Band> &bands, const GLint *viewport, 
             draw();
         }
     }
-    glDisable(GL_SCISSOR_TEST);
+    glPopAttrib();
     if (texture)
         texture->setMinificationFilter(own);
 }
 
 } // namespace
 
-QvStarsGL::QvStarsGL(QtSolar *parent)
-    : QvPlanetGL(parent, BodyCatalogue::sky, QStringLiteral(":/texture/starfield.png"))
-    , pSolar(parent)
+QvStarsGL::QvStarsGL(QvScene *scene)
+    : QvPlanetGL(scene, BodyCatalogue::sky, QStringLiteral(":/texture/starfield.png"))
+    , pScene(scene)
 {
     bSeenFromOutside = false; // the eye is at its centre
 }
@@ -51,13 +53,13 @@ void QvStarsGL::draw()
     // than times white, they come out the same, and llvmpipe spares the colour's interpolation
     // and product at every pixel of the screen.
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    const QVector3D eye = pSolar->getEye();
+    const QVector3D eye = pScene->getEye();
     glPushMatrix();
     glTranslatef(eye.x(), eye.y(), eye.z());
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     QVector<QvSkyBands::Band> bands =
-        pTexture ? QvSkyBands::split(pSolar->getCamera(), QSize(viewport[2], viewport[3]),
+        pTexture ? QvSkyBands::split(pScene->getCamera(), QSize(viewport[2], viewport[3]),
                                      QSize(pTexture->width(), pTexture->height()), getSlices())
                  : QVector<QvSkyBands::Band>();
     const auto magnified = [](const QvSkyBands::Band &band) { return band.magnified; };

@@ -12,15 +12,15 @@ class QvStarsGL : public QvPlanetGL
     Q_OBJECT
 
 public:
-    explicit QvStarsGL(QtSolar *parent);
+    explicit QvStarsGL(QvScene *scene);
 
     void draw() override;
-    // The part of the view, in its pixels from the top left, that a window of its own covers:
-    // nobody sees the sky there, and it is not drawn there. Empty for none.
+    // The part of the scene, in its pixels from the top left, that another scene is drawn over
+    // (the close-up): nobody sees the sky there, and it is not drawn there. Empty for none.
     void setCovered(const QRect &rect);
 
 private:
-    QtSolar *pSolar; // the view whose eye the sky follows; not owned
+    QvScene *pScene; // the scene whose eye the sky follows; not owned
     QRect covered;
 };
 

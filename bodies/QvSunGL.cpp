@@ -2,8 +2,8 @@
 
 #include <qopengl.h>
 
-QvSunGL::QvSunGL(QtSolar *parent)
-    : QvPlanetGL(parent, BodyCatalogue::sun, QStringLiteral(":/texture/sun.jpg"))
+QvSunGL::QvSunGL(QvScene *scene)
+    : QvPlanetGL(scene, BodyCatalogue::sun, QStringLiteral(":/texture/sun.jpg"))
 {
     setObjectName(QStringLiteral("Sun"));
 }

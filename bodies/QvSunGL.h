@@ -10,7 +10,7 @@ class QvSunGL : public QvPlanetGL
     Q_OBJECT
 
 public:
-    explicit QvSunGL(QtSolar *parent);
+    explicit QvSunGL(QvScene *scene);
 
     void draw() override;
 };

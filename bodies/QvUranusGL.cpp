@@ -1,7 +1,7 @@
 #include "bodies/QvUranusGL.h"
 
-QvUranusGL::QvUranusGL(QtSolar *parent)
-    : QvPlanetGL(parent, BodyCatalogue::uranus, QStringLiteral(":/texture/uranus.jpg"))
+QvUranusGL::QvUranusGL(QvScene *scene)
+    : QvPlanetGL(scene, BodyCatalogue::uranus, QStringLiteral(":/texture/uranus.jpg"))
 {
     setObjectName(QStringLiteral("Uranus"));
 }

@@ -9,7 +9,7 @@ class QvUranusGL : public QvPlanetGL
     Q_OBJECT
 
 public:
-    explicit QvUranusGL(QtSolar *parent);
+    explicit QvUranusGL(QvScene *scene);
 };
 
 #endif

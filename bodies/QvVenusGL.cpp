@@ -1,7 +1,7 @@
 #include "bodies/QvVenusGL.h"
 
-QvVenusGL::QvVenusGL(QtSolar *parent)
-    : QvPlanetGL(parent, BodyCatalogue::venus, QStringLiteral(":/texture/venus.jpg"))
+QvVenusGL::QvVenusGL(QvScene *scene)
+    : QvPlanetGL(scene, BodyCatalogue::venus, QStringLiteral(":/texture/venus.jpg"))
 {
     setObjectName(QStringLiteral("Venus"));
 }

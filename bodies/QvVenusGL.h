@@ -9,7 +9,7 @@ class QvVenusGL : public QvPlanetGL
     Q_OBJECT
 
 public:
-    explicit QvVenusGL(QtSolar *parent);
+    explicit QvVenusGL(QvScene *scene);
 };
 
 #endif

@@ -87,9 +87,9 @@ bool PlatformWindows::isWindowVisible(std::uintptr_t host)
 // Whether window, stacked above another, hides what lies under it. Windows keeps windows that
 // are shown but not drawn (cloaked ones: apps of another virtual desktop, suspended store apps),
 // and a layered or click-through window may let what is under it show. This program's own
-// windows do not hide one another as it lays them out (one a screen, the close-up inside its
-// view); leaving them out also keeps a window that is still on its way to its screen from
-// counting as hidden by its neighbour.
+// windows do not hide one another as it lays them out (one a screen); leaving them out also
+// keeps a window that is still on its way to its screen from counting as hidden by its
+// neighbour.
 bool PlatformWindows::covers(HWND window)
 {
     DWORD process = 0;

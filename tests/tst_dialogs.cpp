@@ -237,7 +237,7 @@ void TestDialogs::controlsActOnThePreviewAtOnce()
     QVERIFY2(saver.start({}), qPrintable(saver.errorString()));
     const auto [dialog, preview] = DialogPreview::waitFor(*session.display, saver.pid(), kWindowTimeoutMs);
     QVERIFY2(dialog.id, saver.standardError().constData());
-    // The close-up view is a window of its own, which shows its first frame after its expose.
+    // The close-up view shows from the preview's second frame on.
     QTRY_VERIFY_WITH_TIMEOUT(showsCloseUp(session.display->grabRoot(), preview), kChangeTimeoutMs);
 
     QVERIFY(activateDialog(dialog, preview));

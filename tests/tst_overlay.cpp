@@ -1,4 +1,5 @@
 #include "harness/SaverProcess.h"
+#include "harness/SceneCheck.h"
 #include "harness/XSession.h"
 
 #include <QtTest>
@@ -47,19 +48,6 @@ int tintedCount(const QImage &shot, const QList<QPoint> &points)
     for (const QPoint &point : points)
         count += tinted(shot.pixel(point)) ? 1 : 0;
     return count;
-}
-
-// The close-up's raised frame: light grey lines along its top and (one pixel in) left edges,
-// where the scene around has none.
-int greyFrameShare(const QImage &shot, const QPoint &from, const QPoint &step, int length)
-{
-    int grey = 0;
-    for (int i = 0; i < length; ++i) {
-        const QRgb pixel = shot.pixel(from + i * step);
-        const bool neutral = qAbs(qRed(pixel) - qGreen(pixel)) < 12 && qAbs(qGreen(pixel) - qBlue(pixel)) < 12;
-        grey += neutral && qGray(pixel) >= 90 ? 1 : 0;
-    }
-    return (100 * grey) / length;
 }
 
 void writeSettings(const QString &path, bool panels)
@@ -140,10 +128,10 @@ void TestOverlay::panelsSitWhereTheyBelong()
     }
 
     const QRect closeUp = expected.closeUp;
-    QVERIFY2(greyFrameShare(shot, QPoint(closeUp.left() + 2, closeUp.top()), QPoint(1, 0), closeUp.width() - 4) >= 90, "close-up top edge");
-    QVERIFY2(greyFrameShare(shot, QPoint(closeUp.left() + 2, closeUp.top() - 2), QPoint(1, 0), closeUp.width() - 4) <= 10, "above the close-up");
-    QVERIFY2(greyFrameShare(shot, QPoint(closeUp.left() + 1, closeUp.top() + 2), QPoint(0, 1), closeUp.height() - 4) >= 90, "close-up left edge");
-    QVERIFY2(greyFrameShare(shot, QPoint(closeUp.left() - 2, closeUp.top() + 2), QPoint(0, 1), closeUp.height() - 4) <= 10, "left of the close-up");
+    QVERIFY2(SceneCheck::frameShare(shot, QPoint(closeUp.left() + 2, closeUp.top()), QPoint(1, 0), closeUp.width() - 4) >= 90, "close-up top edge");
+    QVERIFY2(SceneCheck::frameShare(shot, QPoint(closeUp.left() + 2, closeUp.top() - 2), QPoint(1, 0), closeUp.width() - 4) <= 10, "above the close-up");
+    QVERIFY2(SceneCheck::frameShare(shot, QPoint(closeUp.left() + 1, closeUp.top() + 2), QPoint(0, 1), closeUp.height() - 4) >= 90, "close-up left edge");
+    QVERIFY2(SceneCheck::frameShare(shot, QPoint(closeUp.left() - 2, closeUp.top() + 2), QPoint(0, 1), closeUp.height() - 4) <= 10, "left of the close-up");
 }
 
 // The whole window goes on reaching the screen while the close-up view animates in its corner:

@@ -18,9 +18,8 @@
 // a desktop scaled by Qt (QT_SCALE_FACTOR), larger text (QT_FONT_DPI) and OpenGL 1.x without
 // shaders (Mesa told to act as such a driver). A scaled view is given the size in
 // device-independent pixels that makes the reference's size in device pixels; a size that no
-// whole number of them makes is skipped. Qt places a child window at whole device-independent
-// pixels, so where its place at 100 % is not a whole number of them (an odd pixel at 200 %) the
-// close-up view sits a pixel off: there, it and a margin around it are left out of the comparison.
+// whole number of them makes is skipped. The close-up view is drawn in its view's frame, at the
+// device pixels of its place whatever the scale, and is compared with the rest.
 
 #include "bodies/QvMoonGL.h"
 #include "bodies/QvPlanetGL.h"
@@ -54,7 +53,6 @@ const double kDifferingShare = 0.0005; // of the view's pixels that may differ b
                                        // name on a panel of 640x360 changes about 1000
 const int kStableScreenTimeoutMs = 20000; // a loaded two-core machine may be slow to show a frame
 const int kSceneAttempts = 5;
-const int kCloseUpMargin = 2; // [device pixels] left out around a close-up that may sit a pixel off
 
 // The size in device-independent pixels of a view size pixels large on a screen of that ratio;
 // empty if no whole number makes it.
@@ -62,13 +60,6 @@ QSize logicalSize(const QSize &size, qreal ratio)
 {
     const QSize logical = (QSizeF(size) / ratio).toSize();
     return logical * ratio == size ? logical : QSize();
-}
-
-// Whether Qt can place a child window exactly there, at whole device-independent pixels.
-bool reachable(const QRect &place, qreal ratio)
-{
-    const QRect logical((QPointF(place.topLeft()) / ratio).toPoint(), (QSizeF(place.size()) / ratio).toSize());
-    return QRect(logical.topLeft() * ratio, logical.size() * ratio) == place;
 }
 
 void featureInTurn(QtSolar1 &view, int advances)
@@ -97,16 +88,16 @@ void showSettled(QtSolar1 &view, const QSize &size)
 }
 
 // Angles spread round the circle, different for every body, the same on every run.
-void placeBodies(const QtSolar &view)
+void placeBodies(const QvScene &scene)
 {
-    const QVector<QSharedPointer<QvPlanetGL>> &planets = view.getPlanets();
+    const QVector<QSharedPointer<QvPlanetGL>> &planets = scene.getPlanets();
     for (int i = 0; i < planets.size(); ++i) {
         planets.at(i)->setOrbitAngle(float(37 * i + 20));
         planets.at(i)->setSpinAngle(float(23 * i + 5));
     }
-    view.getMoon()->setOrbitAngle(200.0f);
-    view.getMoon()->setSpinAngle(70.0f);
-    view.getStars()->setSpinAngle(30.0f);
+    scene.getMoon()->setOrbitAngle(200.0f);
+    scene.getMoon()->setSpinAngle(70.0f);
+    scene.getStars()->setSpinAngle(30.0f);
 }
 
 // The root window once two reads in a row agree: the last frame has reached the server.
@@ -135,13 +126,11 @@ QImage fixedScene(QtSolar1 &view, const XDisplay &display)
         placeBodies(view);
         placeBodies(*closeUp);
         closeUp->selectPlanet(closeUp->getPlanetIndex());
-        // Each view counts its own frames: the close-up view is not always painted with its parent.
+        // A close-up that is shown draws a frame in each of its view's.
         const int frames = view.getFrame() + kShownFrames;
+        const int closeUpFrames = closeUp->getFrame() + (closeUp->isVisible() ? kShownFrames : 0);
         while (view.getFrame() < frames)
             WindowFrames::paint(view);
-        const int closeUpFrames = closeUp->getFrame() + (closeUp->isVisible() ? kShownFrames : 0);
-        while (closeUp->getFrame() < closeUpFrames)
-            WindowFrames::paint(*closeUp);
         const QImage screen = stableScreen(display);
         if (!screen.isNull() && view.getFrame() == frames && closeUp->getFrame() == closeUpFrames)
             return screen;
@@ -282,19 +271,13 @@ void TestReference::matchesTheReference()
 
     const QImage screen = fixedScene(view, display);
     QVERIFY2(!screen.isNull(), "no fixed scene reached the screen");
-    QImage seen = screen.copy(QRect(view.mapToGlobal(QPoint(0, 0)) * ratio, size));
+    const QImage seen = screen.copy(QRect(view.mapToGlobal(QPoint(0, 0)) * ratio, size));
 
     const QString referencePath = QStringLiteral(TELLORIN_SOURCE_DIR "/tests/reference/") + file;
-    QImage reference = QImage(referencePath).convertToFormat(QImage::Format_RGB32);
+    const QImage reference = QImage(referencePath).convertToFormat(QImage::Format_RGB32);
     QVERIFY2(!reference.isNull(), qPrintable(QStringLiteral("no reference %1; the picture seen is %2")
                                                  .arg(referencePath, keep(seen, file))));
     QCOMPARE(reference.size(), seen.size());
-    const QRect place = QtSolarLayout(size).closeUp();
-    if (closeUp && !reachable(place, ratio)) {
-        const QRect margin = place.adjusted(-kCloseUpMargin, -kCloseUpMargin, kCloseUpMargin, kCloseUpMargin);
-        seen = withoutRect(seen, margin);
-        reference = withoutRect(reference, margin);
-    }
 
     const Difference difference = compare(seen, reference);
     const int allowed = int(kDifferingShare * size.width() * size.height());

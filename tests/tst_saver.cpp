@@ -57,7 +57,7 @@ void TestSaver::saverCoversEveryScreen()
 }
 
 // A resolution change while the saver runs, to a larger size and then a smaller one: its window
-// covers the screen as it is now, with the scene centred on it.
+// covers the screen as it is now, with the scene centred on it and the close-up in its corner.
 void TestSaver::saverFollowsAScreenThatChangesSize()
 {
     XSession session;
@@ -73,8 +73,8 @@ void TestSaver::saverFollowsAScreenThatChangesSize()
         QVERIFY(session.server.resizeScreen(size));
         const QRect screen(QPoint(0, 0), size);
         QTRY_COMPARE_WITH_TIMEOUT(display.viewableGeometriesOf(saver.pid()), QList<QRect>{screen}, kFollowTimeoutMs);
-        const SceneCheck scene = SceneCheck::awaited(display, screen, kFollowTimeoutMs);
-        QVERIFY2(scene.looksRight(), qPrintable(scene.describe()));
+        const SceneCheck scene = SceneCheck::awaited(display, screen, kFollowTimeoutMs, &SceneCheck::showsCloseUp);
+        QVERIFY2(scene.showsCloseUp(), qPrintable(scene.describe()));
     }
     QVERIFY2(saver.isRunning(), saver.standardError().constData());
 }

@@ -158,7 +158,7 @@ void TestSaverInput::endsOnInput_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("value"); // keysym, button number or number of moves
-    QTest::addColumn<bool>("overCloseUp"); // the pointer over the close-up view, a window of its own
+    QTest::addColumn<bool>("overCloseUp"); // the pointer over the close-up view, drawn in the saver's window
 
     QTest::newRow("letter key") << int(KeyInput) << int(XK_a) << false;
     QTest::newRow("Escape") << int(KeyInput) << int(XK_Escape) << false;

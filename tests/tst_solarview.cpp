@@ -300,8 +300,9 @@ void TestSolarView::panelsFollowTheApplicationPalette()
     QVERIFY2(after.red() - after.green() > 100, qPrintable(after.name()));
 }
 
-// The whole scene shows first: the close-up view would otherwise take the start-up's texture
-// loading and frames of its own before it.
+// The whole scene shows first: the close-up view would otherwise add the making of its own
+// spheres to the first frame. From the view's second frame on, each frame of the view draws one
+// of the close-up.
 void TestSolarView::closeUpWaitsForTheFirstFrame()
 {
     QtSolar1 view{SettingsStore::Values()};
@@ -310,7 +311,10 @@ void TestSolarView::closeUpWaitsForTheFirstFrame()
     QVERIFY(!closeUp->isVisible());
     showStill(view);
     QVERIFY(closeUp->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(closeUp->getFrame() > 0, 20000);
+    QCOMPARE(closeUp->getFrame(), view.getFrame() - 1);
+    WindowFrames::paint(view, 2);
+    QVERIFY(closeUp->getFrame() >= 2);
+    QCOMPARE(closeUp->getFrame(), view.getFrame() - 1);
 }
 
 void TestSolarView::closeUpFreezesWhileHiddenAndResumes()
@@ -321,7 +325,7 @@ void TestSolarView::closeUpFreezesWhileHiddenAndResumes()
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QtSolar2 *closeUp = view.getPlanetView();
-    QCOMPARE(closeUp->geometry(), QRect(423, 12, 201, 168));
+    QCOMPARE(closeUp->getBox(), QRect(423, 12, 201, 168));
     QTRY_VERIFY_WITH_TIMEOUT(closeUp->getFrame() > 3, 20000);
 
     view.setPlanet(false);
@@ -351,7 +355,7 @@ void TestSolarView::closeUpShowsSaturnsRing()
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QtSolar2 *closeUp = view.getPlanetView();
-    QCOMPARE(closeUp->geometry(), QRect(1419, 27, 453, 378));
+    QCOMPARE(closeUp->getBox(), QRect(1419, 27, 453, 378));
     XDisplay screen(QString::fromLocal8Bit(qgetenv("DISPLAY")));
 
     // Lit pixels in a band around the body's centre, from 135 to 215 scene units to its right:
@@ -362,7 +366,7 @@ void TestSolarView::closeUpShowsSaturnsRing()
         const int frame = closeUp->getFrame();
         if (!QTest::qWaitFor([&] { return closeUp->getFrame() > frame + 2; }, 20000))
             return -1.0;
-        const QImage shot = screen.grabRoot().copy(closeUp->geometry());
+        const QImage shot = screen.grabRoot().copy(closeUp->getBox());
         const float distance = closeUp->getCamera().getDistance();
         const float lift = 0.4f * closeUp->getPlanets().at(index)->getSize();
         const double scale = shot.width() / 2.0 / distance; // pixels per scene unit at the body
@@ -405,7 +409,7 @@ void TestSolarView::standsStillWhileCoveredAndCarriesOn()
     QTRY_VERIFY_WITH_TIMEOUT(view.getPlanetIndex() != before, 5000);
 
     const quintptr cover = display.createHostWindow(display.rootSize().width(), display.rootSize().height());
-    QTRY_VERIFY_WITH_TIMEOUT(!view.isSeen() && !closeUp->isSeen(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!view.isSeen(), 2000);
     // A frame asked for before the view noticed may still be painted.
     QTest::qWait(200);
     const int frame = view.getFrame();

@@ -138,7 +138,7 @@ void TestUnseen::saverCoveredStandsStill()
     QVERIFY(saver.isRunning());
 
     display.destroyWindow(cover);
-    // The close-up view is a window of its own, which may show before the view around it.
+    // Most of the information panel changed: the view's first frame since the cover went.
     const QImage back = waitForChange(display, covered, info, kFrameTimeoutMs, 0.5);
     QVERIFY2(!back.isNull(), "no frame after the cover went");
     const int changed = textDifference(featured, back, info);

@@ -70,9 +70,10 @@ void TestWindowsSaver::drawsTheSceneOnEveryScreen()
              saver.standardError().constData());
     QCOMPARE(display.viewableGeometriesOf(saver.pid()), server.screens());
 
+    // The close-up too, on every screen: drawn in the frame of the screen's window.
     for (const QRect &screen : server.screens()) {
-        const SceneCheck scene = SceneCheck::awaited(display, screen, kSceneTimeoutMs);
-        QVERIFY2(scene.looksRight(), qPrintable(scene.describe()));
+        const SceneCheck scene = SceneCheck::awaited(display, screen, kSceneTimeoutMs, &SceneCheck::showsCloseUp);
+        QVERIFY2(scene.showsCloseUp(), qPrintable(scene.describe()));
     }
     QTest::qWait(kAliveMs);
     QVERIFY(saver.isRunning());

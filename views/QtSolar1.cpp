@@ -82,7 +82,7 @@ QtSolar2 *QtSolar1::getPlanetView() const { return pPlanetView; }
 void QtSolar1::setPlanet(const bool &planet)
 {
     bPlanet = planet;
-    // Before this view's first frame, that frame shows the close-up view (see paintEvent).
+    // Before this view's first frame, that frame shows the close-up view (see drawCloseUp).
     if (iFrame > 0)
         pPlanetView->setVisible(bPlanet);
 }
@@ -118,12 +118,7 @@ void QtSolar1::resizeEvent(QResizeEvent *event)
 {
     QtSolar::resizeEvent(event);
     const QtSolarLayout layout(getDeviceSize());
-    // Qt places a child window in device-independent pixels, each rounded to the nearest device
-    // pixel: the nearest such place to the layout's.
-    const qreal ratio = devicePixelRatio();
-    const QRect closeUp = layout.closeUp();
-    pPlanetView->setGeometry(QRect((QPointF(closeUp.topLeft()) / ratio).toPoint(),
-                                   (QSizeF(closeUp.size()) / ratio).toSize()));
+    pPlanetView->setBox(layout.closeUp());
     pPlanetView->setHeading(layout.headingHeight(), layout.headingPointSize());
 }
 
@@ -148,6 +143,7 @@ void QtSolar1::paintGL()
         drawOrbits();
     drawPanels();
     stepBodies();
+    drawCloseUp();
 }
 
 void QtSolar1::easeCamera()
@@ -167,9 +163,7 @@ void QtSolar1::swingCamera()
 
 void QtSolar1::drawBodies()
 {
-    pStars->setCovered(pPlanetView->isVisible()
-                           ? QRect(pPlanetView->position() * devicePixelRatio(), pPlanetView->getDeviceSize())
-                           : QRect());
+    pStars->setCovered(pPlanetView->isVisible() ? pPlanetView->getBox() : QRect());
     pStars->draw();
     const QvFrustum view;
     for (const QSharedPointer<QvPlanetGL> &planet : qAsConst(vPlanets)) {
@@ -196,13 +190,14 @@ void QtSolar1::stepBodies()
     pMoon->step();
 }
 
-// The close-up view waits for this view's first frame: shown at once, it took the loading of
-// every texture and two frames of its own before the whole scene showed.
-void QtSolar1::paintEvent(QPaintEvent *event)
+// Over the rest of the frame, as the last thing drawn. The close-up waits for this view's first
+// frame: drawn in it, it would add the making of its spheres to the wait for the whole scene.
+void QtSolar1::drawCloseUp()
 {
-    QtSolar::paintEvent(event);
     if (iFrame == 1)
         pPlanetView->setVisible(bPlanet);
+    else if (pPlanetView->isVisible())
+        pPlanetView->paint();
 }
 
 void QtSolar1::drawPanels()

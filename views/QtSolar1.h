@@ -49,7 +49,6 @@ public:
     static QString timeText();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintGL() override;
     void seenChanged(const bool &seen) override;
@@ -65,6 +64,7 @@ private:
     void drawBodies();
     void drawOrbits();
     void stepBodies();
+    void drawCloseUp();
 
     void drawPanels();
     void drawTitle();

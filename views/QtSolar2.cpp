@@ -2,6 +2,7 @@
 
 #include "bodies/QvPlanetGL.h"
 #include "bodies/QvStarsGL.h"
+#include "render/QtSolar.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -11,16 +12,17 @@ const float kTargetLift = 0.4f;  // target above the body's centre [display radi
 const float kCircleStep = 0.1f;  // camera turn about its up axis [degrees per frame]
 } // namespace
 
-QtSolar2::QtSolar2(QWindow *parent)
-    : QtSolar(parent)
+QtSolar2::QtSolar2(QtSolar *view)
+    : QObject(view)
+    , QvScene(view)
+    , pView(view)
+    , bVisible(false)
+    , bInitialized(false)
     , iHeadingHeight(0)
     , iHeadingPointSize(1)
-    , frame(this)
+    , frame(view)
     , iFramePlanet(-1)
 {
-    // Keys, clicks and moves over the close-up belong to the view beneath it, which may end
-    // the saver on them.
-    setFlag(Qt::WindowTransparentForInput);
     // The frame takes its colours from the application's palette and the heading its font.
     connect(qGuiApp, &QGuiApplication::paletteChanged, this, &QtSolar2::forgetFrame);
     connect(qGuiApp, &QGuiApplication::fontChanged, this, &QtSolar2::forgetFrame);
@@ -39,14 +41,27 @@ void QtSolar2::setHeading(const int &height, const int &pointSize)
     forgetFrame();
 }
 
+QRect QtSolar2::getBox() const { return box; }
+void QtSolar2::setBox(const QRect &box) { this->box = box; }
+QSize QtSolar2::getDeviceSize() const { return box.size(); }
+bool QtSolar2::isVisible() const { return bVisible; }
+void QtSolar2::setVisible(const bool &visible) { bVisible = visible; }
+
 void QtSolar2::forgetFrame()
 {
     frame.setImage(QImage());
 }
 
-void QtSolar2::paintGL()
+void QtSolar2::paint()
 {
-    QtSolar::paintGL();
+    // Made in its first frame, its view's second: the view's first frame waits for none of it.
+    if (!bInitialized) {
+        initializeScene();
+        bInitialized = true;
+    }
+    glPushAttrib(GL_VIEWPORT_BIT | GL_SCISSOR_BIT);
+    beginBox();
+    ++iFrame;
     const QSharedPointer<QvPlanetGL> planet = vPlanets.at(iPlanet);
     camera.setTarget(planet->getPosition() + QVector3D(0.0f, 0.0f, kTargetLift * planet->getSize()));
 
@@ -61,6 +76,18 @@ void QtSolar2::paintGL()
 
     for (const QSharedPointer<QvPlanetGL> &body : qAsConst(vPlanets))
         body->step();
+    glPopAttrib();
+}
+
+// The box in OpenGL's window coordinates, which count rows from the bottom, and nothing drawn
+// outside it; its depth starts from nothing, as a window's does every frame.
+void QtSolar2::beginBox()
+{
+    const int bottom = pView->getDeviceSize().height() - box.y() - box.height();
+    glViewport(box.x(), bottom, box.width(), box.height());
+    glScissor(box.x(), bottom, box.width(), box.height());
+    glEnable(GL_SCISSOR_TEST);
+    glClear(GL_DEPTH_BUFFER_BIT);
 }
 
 void QtSolar2::drawFrameAndHeading()

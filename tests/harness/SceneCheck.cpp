@@ -41,6 +41,7 @@ bool letter(QRgb pixel)
     return least >= 120 && most - least <= 40;
 }
 
+// In the panel's own pixels, a 3-pixel frame left out.
 QRect letterBounds(const QImage &shot, const QRect &panel)
 {
     const int frame = 3;
@@ -53,7 +54,47 @@ QRect letterBounds(const QImage &shot, const QRect &panel)
     }
     return bounds;
 }
+
+// The share of the letter pixels of two headings, each centred across its band, that both have,
+// out of those that either has; looked for a pixel or two either way, as the centring rounds.
+int sameLetters(const QImage &shot, const QRect &band, const QRect &other)
+{
+    const QRect letters = letterBounds(shot, band);
+    if (letters.isEmpty())
+        return 0;
+    const QRect around = letters.adjusted(-2, -2, 2, 2);
+    const QPoint shift((other.width() - band.width()) / 2, 0);
+    int best = 0;
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+            const QPoint offset = other.topLeft() + shift + QPoint(dx, dy);
+            int both = 0;
+            int either = 0;
+            for (int y = around.top(); y <= around.bottom(); ++y) {
+                for (int x = around.left(); x <= around.right(); ++x) {
+                    const bool here = letter(shot.pixel(band.topLeft() + QPoint(x, y)));
+                    const bool there = letter(shot.pixel(offset + QPoint(x, y)));
+                    both += here && there ? 1 : 0;
+                    either += here || there ? 1 : 0;
+                }
+            }
+            best = qMax(best, 100 * both / either);
+        }
+    }
+    return best;
+}
 } // namespace
+
+int SceneCheck::frameShare(const QImage &shot, const QPoint &from, const QPoint &step, int length)
+{
+    int grey = 0;
+    for (int i = 0; i < length; ++i) {
+        const QRgb pixel = shot.pixel(from + i * step);
+        const bool neutral = qAbs(qRed(pixel) - qGreen(pixel)) < 12 && qAbs(qGreen(pixel) - qBlue(pixel)) < 12;
+        grey += neutral && qGray(pixel) >= 90 ? 1 : 0;
+    }
+    return (100 * grey) / length;
+}
 
 SceneCheck SceneCheck::of(const QImage &shot, const QRect &screen)
 {
@@ -99,6 +140,16 @@ SceneCheck SceneCheck::of(const QImage &shot, const QRect &screen)
     check.infoShare = tintedShare(shot, info);
     check.titleText = letterBounds(shot, title);
     check.infoText = letterBounds(shot, info);
+    const int closeUpHeight = screen.height() * 35 / 100;
+    const int closeUpWidth = closeUpHeight * 12 / 10;
+    const QRect closeUp(screen.left() + screen.width() - marginX - closeUpWidth, screen.top() + marginY,
+                        closeUpWidth, closeUpHeight);
+    check.closeUpFrameShare = frameShare(shot, QPoint(closeUp.left() + 2, closeUp.top()), QPoint(1, 0),
+                                         closeUp.width() - 4);
+    // Both headings take the top 8 % of the screen's height of their panel.
+    const int band = screen.height() * 8 / 100;
+    check.closeUpNameShare = sameLetters(shot, QRect(info.topLeft(), QSize(info.width(), band)),
+                                         QRect(closeUp.topLeft(), QSize(closeUp.width(), band)));
     return check;
 }
 
@@ -122,14 +173,15 @@ SceneCheck SceneCheck::ofSaver(SaverProcess &saver, const XDisplay &display, con
         return SceneCheck();
     }
     const SceneCheck check = awaited([&display] { return display.grabRoot(); }, screen, sceneTimeoutMs,
-                                     &SceneCheck::showsEveryPanel);
-    failure = check.showsEveryPanel() ? QByteArray() : QByteArray("the scene never looked right");
+                                     &SceneCheck::showsCloseUp);
+    failure = check.showsCloseUp() ? QByteArray() : QByteArray("the scene never looked right");
     return check;
 }
 
-SceneCheck SceneCheck::awaited(const XDisplay &display, const QRect &screen, int timeoutMs)
+SceneCheck SceneCheck::awaited(const XDisplay &display, const QRect &screen, int timeoutMs,
+                               bool (SceneCheck::*shows)() const)
 {
-    return awaited([&display] { return display.grabRoot(); }, screen, timeoutMs);
+    return awaited([&display] { return display.grabRoot(); }, screen, timeoutMs, shows);
 }
 
 SceneCheck SceneCheck::awaited(const std::function<QImage()> &grab, const QRect &screen, int timeoutMs,
@@ -149,6 +201,11 @@ bool SceneCheck::showsEveryPanel() const
     return looksRight() && infoShare >= 40;
 }
 
+bool SceneCheck::showsCloseUp() const
+{
+    return showsEveryPanel() && closeUpFrameShare >= 90 && closeUpNameShare >= 75;
+}
+
 bool SceneCheck::lettersAsIn(const SceneCheck &other) const
 {
     const int slack = 2; // [pixels]
@@ -165,7 +222,8 @@ QString SceneCheck::describe() const
         return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     };
     return QStringLiteral("dark %1%, %2 stars, Sun %3%, title %4%, time %5%, information %6%; "
-                          "letters of the title at %7, of the information at %8")
+                          "letters of the title at %7, of the information at %8; close-up frame %9%, "
+                          "its heading's letters %10% as the information's")
         .arg(darkShare).arg(stars).arg(sunShare).arg(titleShare).arg(timeShare).arg(infoShare)
-        .arg(box(titleText), box(infoText));
+        .arg(box(titleText), box(infoText)).arg(closeUpFrameShare).arg(closeUpNameShare);
 }

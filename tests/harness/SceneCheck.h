@@ -12,9 +12,10 @@ class SaverProcess;
 class XDisplay;
 
 // The saver's scene as a viewer sees it on one screen, read from a screenshot: a dark sky with
-// stars, the Sun's bright, warm disc in the middle, and the translucent blue-green panels of the
+// stars, the Sun's bright, warm disc in the middle, the translucent blue-green panels of the
 // title (top centre), the featured body's data (top left) and the time (bottom centre), each a
-// fortieth of the screen from its edge, with their light grey letters.
+// fortieth of the screen from its edge, with their light grey letters, and the close-up view
+// (top right) in its light grey frame, headed by the featured body's name.
 // The Sun is large only while the camera stays near it, so the program is given a settings file
 // that keeps the Earth featured first.
 //
@@ -26,19 +27,24 @@ class SceneCheck
 {
 public:
     static SceneCheck of(const QImage &shot, const QRect &screen);
-    // Grabs screen until the scene looks right, within timeoutMs: the grab that did, or the last.
+    // Grabs screen until shows says yes (the scene looks right, unless told otherwise), within
+    // timeoutMs: the grab that did, or the last.
     // A verdict must come from the grab that was waited for, never from a second look: a planet
     // crossing the Sun spoils one grab in a few.
-    static SceneCheck awaited(const XDisplay &display, const QRect &screen, int timeoutMs);
-    // The same with the screenshots grab takes (another window system's), until shows says yes.
+    static SceneCheck awaited(const XDisplay &display, const QRect &screen, int timeoutMs,
+                              bool (SceneCheck::*shows)() const = &SceneCheck::looksRight);
+    // The same with the screenshots grab takes (another window system's).
     static SceneCheck awaited(const std::function<QImage()> &grab, const QRect &screen, int timeoutMs,
                               bool (SceneCheck::*shows)() const = &SceneCheck::looksRight);
+    // The share of length pixels from from, step by step, in the light grey of the close-up's
+    // raised frame (its top and, one pixel in, its left edge), where the scene has none [%].
+    static int frameShare(const QImage &shot, const QPoint &from, const QPoint &step, int length);
     // Writes a settings file that features the Earth for an hour, as the program never writes
     // one (1 and 0 for the flags), so that a file it leaves shows that it wrote one.
     static bool featureTheEarth(const QString &settingsPath);
 
     // Starts saver, its environment set, as /s with the Earth featured, and waits until its
-    // scene shows every panel on display within screen: the scene as last seen. Why it never
+    // scene shows every panel and the close-up on display within screen: the scene as last seen. Why it never
     // showed, if it did not, goes to failure.
     static SceneCheck ofSaver(SaverProcess &saver, const XDisplay &display, const QRect &screen,
                               int windowTimeoutMs, int sceneTimeoutMs, QByteArray &failure);
@@ -46,6 +52,9 @@ public:
     bool looksRight() const;
     // looksRight, and the information panel in its place too.
     bool showsEveryPanel() const;
+    // showsEveryPanel, and the close-up in its frame, its heading naming the body that the
+    // information panel names.
+    bool showsCloseUp() const;
     // The letters of the title and of the information panel where other has them, give or take
     // a pixel or two, as the sky behind an edge moves.
     bool lettersAsIn(const SceneCheck &other) const;
@@ -57,6 +66,10 @@ public:
     int titleShare = 0; // % of the title panel tinted
     int timeShare = 0;  // % of the time banner tinted
     int infoShare = 0;  // % of the information panel tinted
+    int closeUpFrameShare = 0; // % of the close-up's top edge in its frame's light grey
+    // % of the letters of the information panel's heading and the close-up's together that both
+    // have in the same place of their bands: the same name in the same font has nearly all.
+    int closeUpNameShare = 0;
     // Where the letters of the title and of the information panel lie, in the panel's own pixels
     // (a 3-pixel frame left out); empty without letters.
     QRect titleText;
