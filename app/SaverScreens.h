@@ -27,6 +27,8 @@ private slots:
 
 private:
     void cover(QScreen *screen);
+    // Whether one of the windows waits for its display's blank at every swap.
+    bool hasPacedWindow() const;
 
     QHash<QScreen *, QSharedPointer<Qt1>> windows;
 };

@@ -88,6 +88,11 @@ QtSolar::QtSolar(QWindow *parent)
     // the window is an ordinary one: a window made for OpenGL needs a pixel format of the driver.
     QSurfaceFormat surface = requestedFormat();
     surface.setDepthBufferSize(24);
+    // A driver with vsync on makes a swap wait for the display's next blank, and the views of a
+    // process swap one after another on one thread: a view inside another view's window swaps
+    // at once, as the window around it has waited already.
+    if (parent)
+        surface.setSwapInterval(0);
     setFormat(surface);
     if (!hasOpenGL())
         setSurfaceType(RasterSurface);
