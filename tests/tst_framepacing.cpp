@@ -8,16 +8,14 @@
 // small so that drawing them is not what limits the rate.
 
 #include "harness/SaverProcess.h"
+#include "harness/SwapAtBlank.h"
 #include "harness/WindowFrameRates.h"
 #include "harness/XSession.h"
 
-#include <QFile>
 #include <QtTest>
 
 namespace {
 const int kWindowTimeoutMs = 30000;
-const int kDrawingTimeoutMs = 30000;
-const int kSettleMs = 2000;   // after every window has drawn: the textures made, the first swings
 const int kMeasureMs = 6000;
 const double kLeastRate = 24.0; // [frames/s] the frame timer's 25, give or take a late frame
 } // namespace
@@ -52,34 +50,18 @@ void TestFramePacing::everyScreenKeepsThePace()
     XSession session;
     QVERIFY2(session.startScreens(screens), qPrintable(session.errorString()));
     SaverProcess saver(session.server.display());
-    saver.setEnvironmentValue(QStringLiteral("LD_PRELOAD"), QStringLiteral(TELLORIN_SWAP_AT_BLANK));
-    saver.setEnvironmentValue(QStringLiteral("TELLORIN_TEST_REFRESH_HZ"), QString::number(refreshHz));
+    SwapAtBlank::preload(saver, refreshHz);
     QVERIFY2(saver.start({QStringLiteral("/s")}), qPrintable(saver.errorString()));
-    QVERIFY2(session.display->waitForWindows(saver.pid(), screens.size(), kWindowTimeoutMs),
-             saver.standardError().constData());
-    QFile maps(QStringLiteral("/proc/%1/maps").arg(saver.pid()));
-    QVERIFY(maps.open(QIODevice::ReadOnly));
-    QVERIFY2(maps.readAll().contains(TELLORIN_SWAP_AT_BLANK), "the driver that waits was not loaded");
 
-    QList<quintptr> windows;
-    for (const XDisplay::WindowInfo &window : session.display->viewableWindowsOf(saver.pid()))
-        windows.append(window.id);
     WindowFrameRates rates(session.server.display());
-    const bool allDraw = QTest::qWaitFor([&] {
-        const QList<double> opening = rates.measure(windows, 500);
-        return !opening.isEmpty() && *std::min_element(opening.begin(), opening.end()) > 0.0;
-    }, kDrawingTimeoutMs);
-    QVERIFY2(allDraw, qPrintable(rates.errorString() + saver.standardError()));
-    QTest::qWait(kSettleMs);
-
-    const QList<double> perSecond = rates.measure(windows, kMeasureMs);
-    QCOMPARE(perSecond.size(), windows.size());
-    QStringList figures;
+    const QList<double> perSecond =
+        rates.measureWindowsOf(*session.display, saver.pid(), screens.size(), kMeasureMs, kWindowTimeoutMs);
+    QVERIFY2(SwapAtBlank::isLoadedIn(saver.pid()), "the driver that waits was not loaded");
+    QVERIFY2(perSecond.size() == screens.size(), qPrintable(rates.errorString() + "; " + saver.standardError()));
+    const QString figures = WindowFrameRates::describe(perSecond);
+    qInfo("frames/s per window: %s", qPrintable(figures));
     for (double rate : perSecond)
-        figures << QString::number(rate, 'f', 1);
-    qInfo("frames/s per window: %s", qPrintable(figures.join(", ")));
-    for (double rate : perSecond)
-        QVERIFY2(rate >= kLeastRate, qPrintable(QStringLiteral("frames/s per window: ") + figures.join(", ")));
+        QVERIFY2(rate >= kLeastRate, qPrintable(QStringLiteral("frames/s per window: ") + figures));
     QVERIFY2(saver.isRunning(), saver.standardError().constData());
 }
 

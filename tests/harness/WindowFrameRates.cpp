@@ -1,15 +1,22 @@
 #include "harness/WindowFrameRates.h"
 
+#include "harness/XDisplay.h"
+
 #include <QDeadlineTimer>
+#include <QTest>
 #include <QRect>
 #include <QVector>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 
+#include <algorithm>
 #include <poll.h>
 
 namespace {
+const int kDrawingProbeMs = 500;
+const int kSettleMs = 2000;
+
 // One watched window's reports as they come. A drawing request is reported as one box or more,
 // the last with more unset: the window's swap is cut around a child window inside it.
 struct Watched
@@ -100,6 +107,41 @@ QList<double> WindowFrameRates::measure(const QList<quintptr> &windows, int mill
     }
     XSync(connection, False);
     return rates;
+}
+
+QList<double> WindowFrameRates::measureWindowsOf(const XDisplay &display, qint64 pid, int count,
+                                                int milliseconds, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    if (!display.waitForWindows(pid, count, timeoutMs)) {
+        error = QStringLiteral("fewer than %1 windows").arg(count);
+        return {};
+    }
+    QList<XDisplay::WindowInfo> shown = display.viewableWindowsOf(pid);
+    std::sort(shown.begin(), shown.end(), [](const XDisplay::WindowInfo &a, const XDisplay::WindowInfo &b) {
+        return a.geometry.x() < b.geometry.x();
+    });
+    QList<quintptr> windows;
+    for (const XDisplay::WindowInfo &window : qAsConst(shown))
+        windows.append(window.id);
+    const bool allDraw = QTest::qWaitFor([&] {
+        const QList<double> opening = measure(windows, kDrawingProbeMs);
+        return !opening.isEmpty() && *std::min_element(opening.begin(), opening.end()) > 0.0;
+    }, int(deadline.remainingTime()));
+    if (!allDraw) {
+        error = QStringLiteral("not every window drew: %1").arg(error);
+        return {};
+    }
+    QTest::qWait(kSettleMs);
+    return measure(windows, milliseconds);
+}
+
+QString WindowFrameRates::describe(const QList<double> &rates)
+{
+    QStringList figures;
+    for (double rate : rates)
+        figures << QString::number(rate, 'f', 1);
+    return figures.join(QStringLiteral(", "));
 }
 
 QString WindowFrameRates::errorString() const { return error; }

@@ -2,6 +2,7 @@
 #define WINDOWFRAMERATES_H
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QtGlobal>
 
@@ -17,6 +18,8 @@ struct _XDisplay;
 //
 //     WindowFrameRates rates(server.display());
 //     const QList<double> perSecond = rates.measure({window.id}, 5000);
+class XDisplay;
+
 class WindowFrameRates
 {
 public:
@@ -28,6 +31,14 @@ public:
     // The frames a second of each window over the next milliseconds, in the order given; empty,
     // with the reason in errorString(), if the server could not be asked.
     QList<double> measure(const QList<quintptr> &windows, int milliseconds);
+    // The frames a second of each viewable window of process pid, from the leftmost, over the
+    // milliseconds given, once there are count of them and each has drawn for a while (its
+    // textures made, its first frames' work done); empty, with the reason in errorString(), if
+    // they did not within timeoutMs.
+    QList<double> measureWindowsOf(const XDisplay &display, qint64 pid, int count, int milliseconds,
+                                   int timeoutMs);
+    // Rates as a list for a message: "25.0, 24.9".
+    static QString describe(const QList<double> &rates);
     QString errorString() const;
 
 private:
