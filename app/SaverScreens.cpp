@@ -44,10 +44,11 @@ void SaverScreens::cover(QScreen *screen)
 // swap wait for its display's next blank: with a wait on every screen, the refresh rate would be
 // shared out among the screens (30 frames a second on each of two at 60 Hz, 20 on three), and the
 // whole picture would slow down with it, as every motion advances by the frame. So one window
-// waits, the first made, and the others swap at once, right after it: the frame timer paces
-// every screen, and that wait keeps the frames in step with the displays. A screen whose window
-// swaps at once may show a frame torn where the swap falls inside its scan; under a compositor
-// (Windows' own, most desktops') it does not, as the compositor shows the frame at its blank.
+// waits, the first made, and the others swap at once: the frame timer paces every screen, and
+// the one wait costs at most a refresh of the frame timer's 40 ms. A screen whose window swaps at
+// once may show a frame torn where the swap falls inside its scan, on a full-screen display that
+// no compositor stands between; under a compositor (Windows' own, most desktops') it does not,
+// as the compositor shows the frame at its own blank.
 bool SaverScreens::hasPacedWindow() const
 {
     for (const QSharedPointer<Qt1> &window : windows) {
