@@ -10,7 +10,9 @@
  *
  * A program may also find these functions with dlsym on libGL itself, as Wine does, which no
  * preloaded library can come between: so dlsym is wrapped too, and hands out this library's
- * functions by their names. Wine's OpenGL then paces a Windows program the same way.
+ * functions by their names. Wine's OpenGL then paces a Windows program the same way. Every other
+ * name goes to the C library's dlsym as asked, but for RTLD_NEXT, which it then reads as next
+ * after this library, not after the caller: none of the programs tested asks for that.
  */
 
 #define _GNU_SOURCE
