@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSurfaceFormat>
 
 SaverScreens::SaverScreens(const SettingsStore::Values &settings, QObject *parent)
     : QObject(parent)
@@ -23,6 +24,9 @@ SaverScreens::SaverScreens(const SettingsStore::Values &settings, QObject *paren
 void SaverScreens::cover(QScreen *screen)
 {
     QSharedPointer<Qt1> window(new Qt1(settings));
+    QSurfaceFormat format = window->requestedFormat();
+    format.setSwapInterval(hasPacedWindow() ? 0 : 1);
+    window->setFormat(format);
     window->setScreen(screen);
     window->setGeometry(screen->geometry());
     const bool placedByCompositor = SaverLayerShell::place(window.data(), screen);
@@ -35,6 +39,24 @@ void SaverScreens::cover(QScreen *screen)
     }
     windows.insert(screen, window);
     connect(screen, &QScreen::geometryChanged, this, &SaverScreens::slotScreenGeometry);
+}
+
+// The windows swap one after another on the one thread, and a driver with vsync on makes each
+// swap wait for its display's next blank: with a wait on every screen, the refresh rate would be
+// shared out among the screens (30 frames a second on each of two at 60 Hz, 20 on three), and the
+// whole picture would slow down with it, as every motion advances by the frame. So one window
+// waits, the first made, and the others swap at once: the frame timer paces every screen, and
+// the one wait costs at most a refresh of the frame timer's 40 ms. A screen whose window swaps at
+// once may show a frame torn where the swap falls inside its scan, on a full-screen display that
+// no compositor stands between; under a compositor (Windows' own, most desktops') it does not,
+// as the compositor shows the frame at its own blank.
+bool SaverScreens::hasPacedWindow() const
+{
+    for (const QSharedPointer<Qt1> &window : windows) {
+        if (window->requestedFormat().swapInterval() > 0)
+            return true;
+    }
+    return false;
 }
 
 // A screen that comes as the saver ends has nothing left to hide.

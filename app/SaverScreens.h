@@ -30,6 +30,8 @@ private slots:
 
 private:
     void cover(QScreen *screen);
+    // Whether one of the windows waits for its display's blank at every swap.
+    bool hasPacedWindow() const;
 
     const SettingsStore::Values settings;
     QHash<QScreen *, QSharedPointer<Qt1>> windows;

@@ -4,7 +4,7 @@
  *
  *     frame-meter [-w warmup-seconds] [-m measure-seconds] [-t start-timeout-seconds]
  *                 [-a least-share-of-the-screen-in-a-frame] [-c cover-settle-seconds]
- *                 [-o open-seconds] [-s slice-seconds] -- program [argument...]
+ *                 [-o open-seconds] [-s slice-seconds] [-p] -- program [argument...]
  *     frame-meter -d [-g pid] [-t timeout-seconds] [-a least-share-of-the-screen] -- command [argument...]
  *
  * Frames are counted as the X server reports them: every drawing request that changes the
@@ -53,6 +53,18 @@
  *
  *     slice=... fps=... cpu_per_s=... cpu_ms_per_frame=... frames=... seconds=...
  *
+ * With -p, the frames are counted on each of the program's windows (its top-level windows, by
+ * _NET_WM_PID, as they are when the measuring window opens), a frame a drawing request that
+ * covers at least half of its window: one window a screen, each screen counted. The root
+ * window will not do there: under Xephyr with Xinerama, its reports are those of the first
+ * screen's drawing alone, each twice. A window's reports come twice as well on that screen: a
+ * request whose boxes repeat the last one's (same server time, same rectangle) is skipped. The
+ * line's fps is then the lowest window's, its frames those of every window, and it ends with
+ *
+ *     window_fps=...,...
+ *
+ * each window's frames a second from the leftmost.
+ *
  * With -d, frame-meter starts no program of its own: the command only sets one off (such as
  * `xscreensaver-command -activate`, which has a daemon start its hack) and is waited for, and its
  * output goes to frame-meter's standard error. The first frame is found as above, on the screen as
@@ -76,6 +88,7 @@
 #define _POSIX_C_SOURCE 200809L
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xdamage.h>
@@ -109,6 +122,7 @@ struct Options
     double slice;       /* 0: the window is not cut into slices */
     int trigger;        /* -d: the command sets the program off and is not measured */
     pid_t gone;         /* -g: with -d, the process whose end is timed; 0 for none */
+    int perWindow;      /* -p: frames counted on each of the program's windows */
     char **command;
 };
 
@@ -130,6 +144,26 @@ struct Sample
     double rssMb;
     double peakMb;
 };
+
+enum { kMaxWindows = 16 };
+
+/* One of the program's windows, with -p, and the drawing request being reported on it. */
+struct Watched
+{
+    Window window;
+    Damage damage;
+    int x;
+    double frameArea;
+    double requestArea;
+    int requestLeft, requestTop, requestRight, requestBottom;
+    Time requestTime;
+    int lastLeft, lastTop, lastRight, lastBottom;
+    Time lastTime;
+    long frames;
+};
+
+static struct Watched watched[kMaxWindows];
+static int watchedCount = 0;
 
 static volatile sig_atomic_t interrupted = 0;
 
@@ -160,7 +194,7 @@ static double now(void)
 static int usage(void)
 {
     fprintf(stderr, "usage: frame-meter [-w warmup-s] [-m measure-s] [-t start-timeout-s] "
-                    "[-a least-share-of-the-screen] [-c cover-settle-s] [-o open-s] [-s slice-s] "
+                    "[-a least-share-of-the-screen] [-c cover-settle-s] [-o open-s] [-s slice-s] [-p] "
                     "-- program [argument...]\n"
                     "       frame-meter -d [-g pid] [-t timeout-s] [-a least-share-of-the-screen] "
                     "-- command [argument...]\n");
@@ -178,6 +212,7 @@ static int parseOptions(int argc, char **argv, struct Options *options)
     options->slice = 0.0;
     options->trigger = 0;
     options->gone = 0;
+    options->perWindow = 0;
     options->command = NULL;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--") == 0) {
@@ -186,6 +221,10 @@ static int parseOptions(int argc, char **argv, struct Options *options)
         }
         if (strcmp(argv[i], "-d") == 0) {
             options->trigger = 1;
+            continue;
+        }
+        if (strcmp(argv[i], "-p") == 0) {
+            options->perWindow = 1;
             continue;
         }
         if (i + 1 >= argc)
@@ -275,8 +314,41 @@ static int showsAFrame(struct Screen *screen)
     return colours > 1 && (double)changed >= kFrameChangedShare * (double)pixels;
 }
 
+/* A report on one of the program's windows: a frame once its request is whole, unless it repeats
+ * the last request. */
+static void takeWindowReport(struct Watched *each, const XDamageNotifyEvent *damage)
+{
+    const int left = damage->area.x, top = damage->area.y;
+    const int right = left + damage->area.width, bottom = top + damage->area.height;
+    if (each->requestArea == 0.0) {
+        each->requestLeft = left;
+        each->requestTop = top;
+        each->requestRight = right;
+        each->requestBottom = bottom;
+    }
+    each->requestLeft = left < each->requestLeft ? left : each->requestLeft;
+    each->requestTop = top < each->requestTop ? top : each->requestTop;
+    each->requestRight = right > each->requestRight ? right : each->requestRight;
+    each->requestBottom = bottom > each->requestBottom ? bottom : each->requestBottom;
+    each->requestArea += (double)damage->area.width * (double)damage->area.height;
+    each->requestTime = damage->timestamp;
+    if (damage->more)
+        return;
+    const int repeated = each->requestTime == each->lastTime && each->requestLeft == each->lastLeft
+                         && each->requestTop == each->lastTop && each->requestRight == each->lastRight
+                         && each->requestBottom == each->lastBottom;
+    if (!repeated && each->requestArea >= each->frameArea)
+        ++each->frames;
+    each->lastTime = each->requestTime;
+    each->lastLeft = each->requestLeft;
+    each->lastTop = each->requestTop;
+    each->lastRight = each->requestRight;
+    each->lastBottom = each->requestBottom;
+    each->requestArea = 0.0;
+}
+
 /* Takes every event that has arrived and counts the drawing requests among them that cover the
- * least area of a frame or more. */
+ * least area of a frame or more; a report on one of the program's windows goes to its count. */
 static long damageReports(Display *display, int damageEvent, double frameArea)
 {
     static double area = 0.0; /* of the request whose boxes are being reported */
@@ -288,6 +360,13 @@ static long damageReports(Display *display, int damageEvent, double frameArea)
             continue;
         /* One drawing request may damage several boxes; its last report has more unset. */
         const XDamageNotifyEvent *damage = (const XDamageNotifyEvent *)&event;
+        int window = 0;
+        while (window < watchedCount && watched[window].damage != damage->damage)
+            ++window;
+        if (window < watchedCount) {
+            takeWindowReport(&watched[window], damage);
+            continue;
+        }
         area += (double)damage->area.width * (double)damage->area.height;
         if (damage->more)
             continue;
@@ -476,6 +555,47 @@ static Window raiseCover(struct Screen *screen)
     return cover;
 }
 
+static int compareWatched(const void *a, const void *b)
+{
+    return ((const struct Watched *)a)->x - ((const struct Watched *)b)->x;
+}
+
+/* With -p: the program's viewable top-level windows, each with Damage reports of its own. */
+static const char *watchWindows(struct Screen *screen, pid_t pid)
+{
+    const Atom pidAtom = XInternAtom(screen->display, "_NET_WM_PID", False);
+    Window root = 0, parent = 0, *children = NULL;
+    unsigned int count = 0;
+    if (!XQueryTree(screen->display, screen->root, &root, &parent, &children, &count))
+        return "cannot list the windows";
+    for (unsigned int i = 0; i < count && watchedCount < kMaxWindows; ++i) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char *value = NULL;
+        XWindowAttributes attributes;
+        const int owned = XGetWindowProperty(screen->display, children[i], pidAtom, 0, 1, False, XA_CARDINAL,
+                                             &type, &format, &items, &after, &value) == Success
+                          && value && items == 1 && format == 32 && (pid_t)*(unsigned long *)value == pid;
+        if (value)
+            XFree(value);
+        if (!owned || !XGetWindowAttributes(screen->display, children[i], &attributes)
+            || attributes.map_state != IsViewable)
+            continue;
+        struct Watched *each = &watched[watchedCount++];
+        memset(each, 0, sizeof *each);
+        each->window = children[i];
+        each->x = attributes.x;
+        each->frameArea = 0.5 * (double)attributes.width * (double)attributes.height;
+        each->damage = XDamageCreate(screen->display, children[i], XDamageReportRawRectangles);
+    }
+    if (children)
+        XFree(children);
+    XSync(screen->display, False);
+    qsort(watched, (size_t)watchedCount, sizeof watched[0], compareWatched);
+    return watchedCount ? NULL : "the program shows no window of its own";
+}
+
 /* The warm-up is over: the measuring window opens with a sample of the program. */
 static const char *openWindow(struct Run *run, const struct Options *options, double t)
 {
@@ -551,6 +671,10 @@ static const char *closeWindow(struct Run *run, struct Screen *screen, double t)
         return "cannot read the program's /proc entries";
     run->windowEnd = t;
     run->closed = t;
+    /* Sent now: the program's windows, and their Damage with them, go at its end. */
+    for (int i = 0; i < watchedCount; ++i)
+        XDamageDestroy(screen->display, watched[i].damage);
+    XSync(screen->display, False);
     if (run->covered >= 0.0) {
         XDestroyWindow(screen->display, run->cover);
         XSync(screen->display, False);
@@ -586,6 +710,8 @@ static const char *watch(struct Run *run, struct Screen *screen, int damageEvent
         const int settled = !covering || (run->covered >= 0.0 && t >= run->covered + options->coverSettle);
         if (run->windowStart < 0.0 && warm && settled) {
             const char *failure = openWindow(run, options, t);
+            if (!failure && options->perWindow)
+                failure = watchWindows(screen, run->pid);
             if (failure)
                 return failure;
         }
@@ -665,23 +791,36 @@ static const char *watchTrigger(pid_t trigger, double start, struct Screen *scre
     }
 }
 
-/* The one line of figures; the memory samples are sorted for their median. */
-static void report(struct Run *run)
+/* The one line of figures; the memory samples are sorted for their median. With windows watched
+ * (-p), the frames are theirs, the rate the lowest window's and the CPU shared out over every
+ * window's frames. */
+static void report(struct Run *run, int windows)
 {
     const double seconds = run->windowEnd - run->windowStart;
     const double cpu = run->atEnd.cpuSeconds - run->atStart.cpuSeconds;
+    long frames = run->frames;
+    long rated = run->frames;
+    if (windows > 0) {
+        frames = 0;
+        rated = watched[0].frames;
+        for (int i = 0; i < windows; ++i) {
+            frames += watched[i].frames;
+            rated = watched[i].frames < rated ? watched[i].frames : rated;
+        }
+    }
     printf("first_ms=%.0f second_ms=%.0f fps=%.2f cpu_per_s=%.3f cpu_ms_per_frame=%.1f "
            "rss_mb=%.1f peak_mb=%.1f frames=%ld seconds=%.2f",
            (run->first - run->start) * 1000.0, (run->second - run->start) * 1000.0,
-           (double)run->frames / seconds, cpu / seconds,
-           run->frames ? cpu * 1000.0 / (double)run->frames : 0.0, median(run->rss, run->rssCount),
-           run->atEnd.peakMb, run->frames, seconds);
+           (double)rated / seconds, cpu / seconds, frames ? cpu * 1000.0 / (double)frames : 0.0,
+           median(run->rss, run->rssCount), run->atEnd.peakMb, frames, seconds);
     /* Left out rather than shown as nothing spent when /proc could not be read then. */
     if (run->firstRead)
         printf(" first_cpu_ms=%.0f first_faults=%lu", run->atFirst.cpuSeconds * 1000.0,
                run->atFirst.minorFaults);
     if (run->uncovered >= 0.0)
         printf(" uncover_ms=%.0f", (run->uncovered - run->closed) * 1000.0);
+    for (int i = 0; i < windows; ++i)
+        printf("%s%.2f", i ? "," : " window_fps=", (double)watched[i].frames / seconds);
     printf("\n");
 }
 
@@ -739,7 +878,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "frame-meter: %s: %s\n", options.command[0], failure);
         return 1;
     }
-    report(&run);
+    report(&run, watchedCount);
     closeScreen(&screen);
     return 0;
 }

@@ -14,8 +14,10 @@
 # the figures per body. glplanet's default mode alternates its textured
 # globe with flat maps that cost a third as much a frame, so that its figures would depend on
 # which it happened to show; the globe is the scene that compares with ours. Then the settings
-# dialog (no argument) for its time to an animated preview, `Tellorin /s` on two screens
-# (Xephyr with Xinerama nested in an Xvfb, as the tests do) for its memory, and `Tellorin /s`
+# dialog (no argument) for its time to an animated preview, `Tellorin /s` on one, two and three
+# screens of 1920x1080 (Xephyr with Xinerama nested in an Xvfb, as the tests do), each screen's
+# window counted apart, for its frames on every screen, its start and its memory per extra
+# screen, and `Tellorin /s`
 # while another window covers the whole screen, with the time from uncovering it to the next
 # frame. Last, the real XScreenSaver daemon at 1280x720 with each in turn as its one hack
 # (`Tellorin --root`, `glplanet -root --mode globe`), beside two CPU-bound loops at the ordinary
@@ -27,7 +29,8 @@
 # (the cycle's times are the interval's, BENCH_INTERVAL, 10 s);
 # BENCH_OUTPUT another file for the table. BENCH_CPUS, a CPU list for `taskset -c` (such as 0,1,
 # for the two cores of the machines the program is made for), runs everything measured there on
-# those CPUs alone. BENCH_ONLY=daemon runs the daemon's row alone. Nothing here is a pass or fail: the figures depend on
+# those CPUs alone. BENCH_ONLY=daemon runs the daemon's row alone, BENCH_ONLY=screens the rows of
+# one, two and three screens alone. Nothing here is a pass or fail: the figures depend on
 # the machine and on whatever else runs on it, which is why the load average goes with each run.
 # The memory of one saver over hours is bench/soak.sh's.
 set -eu
@@ -43,8 +46,8 @@ glplanet=/usr/libexec/xscreensaver/glplanet
 # A frame covers at least this share of the screen (see bench/frame-meter.c); the dialog is smaller.
 frame_share=0.25
 
-if [ -n "$only" ] && [ "$only" != daemon ]; then
-    echo "bench: BENCH_ONLY is daemon or unset, not $only" >&2
+if [ -n "$only" ] && [ "$only" != daemon ] && [ "$only" != screens ]; then
+    echo "bench: BENCH_ONLY is daemon, screens or unset, not $only" >&2
     exit 1
 fi
 if [ ! -x "$glplanet" ]; then
@@ -54,10 +57,18 @@ fi
 prepare
 build_meter
 
-start_two_screens() {
-    start_server "" Xvfb -screen 0 3200x1080x24 -dpi 96 +extension GLX -nolisten tcp
-    start_server "$display" Xephyr -br +xinerama -extension RANDR -dpi 96 -nolisten tcp \
-        -screen 1920x1080 -origin 1920,0 -screen 1280x1024
+# Screens of 1920x1080 side by side, as many as given: Xephyr's host windows all go to the
+# host's top left, and Xinerama lays the screens out in a row.
+start_screens() {
+    count=$1
+    set --
+    each=1
+    while [ "$each" -le "$count" ]; do
+        set -- "$@" -screen 1920x1080
+        each=$((each + 1))
+    done
+    start_server "" Xvfb -screen 0 1920x1080x24 -dpi 96 +extension GLX -nolisten tcp
+    start_server "$display" Xephyr -br +xinerama -extension RANDR -dpi 96 -nolisten tcp "$@"
 }
 
 # Runs a command once a round, the round's number its first argument, then the other arguments.
@@ -274,9 +285,6 @@ if [ -z "$only" ]; then
     in_rounds run_tellorin dialog "" -w 2 -m 5 -a 0
     stop_servers
 
-    start_two_screens
-    in_rounds run_tellorin two-screens /s -w 5 -m 10 -a "$frame_share"
-    stop_servers
 
     # Covered 2 s after the warm-up, measured for 30 s, then uncovered.
     start_one_screen 1920x1080
@@ -284,12 +292,24 @@ if [ -z "$only" ]; then
     stop_servers
 fi
 
-# The folders of the daemon's hacks and homes are in the work folder.
-chmod 755 "$work"
-start_one_screen 1280x720
-note_renderer
-in_rounds compare_daemon
-stop_servers
+# Each screen's window counted apart: on the root, Xephyr reports the first screen's alone.
+if [ -z "$only" ] || [ "$only" = screens ]; then
+    for screens in 1 2 3; do
+        start_screens "$screens"
+        note_renderer
+        in_rounds run_tellorin "screens-$screens" /s -w 5 -m 10 -a "$frame_share" -p
+        stop_servers
+    done
+fi
+
+if [ -z "$only" ] || [ "$only" = daemon ]; then
+    # The folders of the daemon's hacks and homes are in the work folder.
+    chmod 755 "$work"
+    start_one_screen 1280x720
+    note_renderer
+    in_rounds compare_daemon
+    stop_servers
+fi
 
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 commit=$(commit_name)
@@ -307,14 +327,20 @@ commit=$(commit_name)
         echo "from the Earth, $((9 * interval)) s from $interval.5 s after the start, a slice of $interval s a body; glplanet"
         echo "measured for ${measure} s after ${warmup} s from the first frame"
         echo "(the dialog 5 s after 2 s, counting the frames of its preview and of the preview's close-up"
-        echo "view, a window of its own; two screens 10 s after 5 s, counting the frames of both windows;"
+        echo "view, a window of its own;"
         echo "covered for 30 s, from 2 s after another window went over the whole screen)."
     else
-        echo "BENCH_ONLY=$only: the daemon's row alone."
+        echo "BENCH_ONLY=$only: the rows of $only alone."
     fi
-    echo "Under the XScreenSaver daemon at 1280x720 (its hacks at nice 10) beside two busy loops, each"
-    echo "program its one hack: from \`xscreensaver-command -activate\` to the scene on screen, and"
-    echo "2 s later from \`-deactivate\` to the hack's end."
+    if [ -z "$only" ] || [ "$only" = screens ]; then
+        echo "\`Tellorin /s\` on one, two and three screens of 1920x1080 (Xephyr with Xinerama) measured"
+        echo "for 10 s after 5 s, each screen's window counted apart (\`frame-meter -p\`)."
+    fi
+    if [ -z "$only" ] || [ "$only" = daemon ]; then
+        echo "Under the XScreenSaver daemon at 1280x720 (its hacks at nice 10) beside two busy loops, each"
+        echo "program its one hack: from \`xscreensaver-command -activate\` to the scene on screen, and"
+        echo "2 s later from \`-deactivate\` to the hack's end."
+    fi
     echo "Every program runs in a D-Bus session of the benchmark's own, as on a desktop."
     echo "Medians, min-max in brackets."
     tables_and_lines summary.awk "Every run, with the 1-minute load average when it ended:" -v only="$only"

@@ -1,7 +1,8 @@
 # Turns the lines of bench/run.sh (key=value words, one run a line) into Markdown tables of
 # medians with min-max, and the ratios Tellorin/glplanet of the medians. A run cut into slices
 # has a line for each slice (slice=k) before its own: the k-th featured body of the cycle.
-# With -v only=daemon, just the table of the runs under the XScreenSaver daemon.
+# With -v only=daemon, just the table of the runs under the XScreenSaver daemon; with -v
+# only=screens, just that of the runs on one, two and three screens.
 
 function value(key,    i, pair) {
     for (i = 1; i <= NF; ++i) {
@@ -87,18 +88,56 @@ value("slice") != "" {
         next
     }
     n = ++count[group]
-    split("fps cpu_per_s cpu_ms_per_frame rss_mb peak_mb first_ms second_ms uncover_ms first_cpu_ms first_faults",
+    split("fps cpu_per_s cpu_ms_per_frame rss_mb peak_mb first_ms second_ms uncover_ms first_cpu_ms first_faults window_fps",
           metrics, " ")
     for (m in metrics)
         values[group, metrics[m], n] = value(metrics[m])
 }
 
 END {
-    if (only != "daemon") {
+    if (only == "") {
         comparisonTables()
         print ""
     }
-    daemonTable()
+    if (only == "" || only == "screens") {
+        screensTable()
+        print ""
+    }
+    if (only == "" || only == "daemon")
+        daemonTable()
+}
+
+# One, two and three screens, each screen's window counted: the slowest window's frames a second
+# and every window's, the start, and what each screen after the first adds to the memory.
+function screensTable(    n, group, one, rss) {
+    print "| Tellorin /s on screens of 1920x1080 | frames/s, slowest window | frames/s of each window | first frame ms | CPU ms to it | CPU s per s | RSS MB | peak RSS MB | RSS MB per extra screen |"
+    print "|---|---|---|---|---|---|---|---|---|"
+    one = median("screens-1" SUBSEP "Tellorin", "rss_mb")
+    for (n = 1; n <= 3; ++n) {
+        group = "screens-" n SUBSEP "Tellorin"
+        rss = median(group, "rss_mb")
+        printf "| %d%s | %s | %s | %s | %s | %s | %s | %s | %s |\n", n, failures(group),
+               cell(group, "fps", "%.1f"), windowRates(group), cell(group, "first_ms", "%.0f"),
+               cell(group, "first_cpu_ms", "%.0f"), cell(group, "cpu_per_s", "%.2f"),
+               cell(group, "rss_mb", "%.0f"), cell(group, "peak_mb", "%.0f"),
+               (n > 1 && one != "" && rss != "" ? sprintf("%.0f", (rss - one) / (n - 1)) : "-")
+    }
+}
+
+# Each window's median frames a second over the rounds, from the leftmost screen's.
+function windowRates(group,    n, i, w, windows, text, rates, each) {
+    n = count[group]
+    windows = 0
+    for (i = 1; i <= n; ++i) {
+        w = split(values[group, "window_fps", i], rates, ",")
+        windows = w > windows ? w : windows
+        for (each = 1; each <= w; ++each)
+            values[group, "window" each, i] = rates[each]
+    }
+    text = ""
+    for (each = 1; each <= windows; ++each)
+        text = text (each > 1 ? ", " : "") sprintf("%.1f", median(group, "window" each))
+    return text == "" ? "-" : text
 }
 
 function daemonTable(    p, group) {
@@ -177,14 +216,6 @@ function comparisonTables() {
     printf "| settings dialog, 1920x1080%s | %s | %s | %s | %s | %s | %s |\n", failures(dialog),
            cell(dialog, "first_ms", "%.0f"), cell(dialog, "second_ms", "%.0f"), cell(dialog, "fps", "%.1f"),
            cell(dialog, "cpu_per_s", "%.2f"), cell(dialog, "rss_mb", "%.0f"), cell(dialog, "peak_mb", "%.0f")
-    two = "two-screens" SUBSEP "Tellorin"
-    printf "| /s on two screens, 1920x1080 + 1280x1024%s | %s | %s | %s | %s | %s | %s |\n", failures(two),
-           cell(two, "first_ms", "%.0f"), cell(two, "second_ms", "%.0f"), cell(two, "fps", "%.1f"),
-           cell(two, "cpu_per_s", "%.2f"), cell(two, "rss_mb", "%.0f"), cell(two, "peak_mb", "%.0f")
-    one = median("1920x1080" SUBSEP "Tellorin", "rss_mb")
-    both = median(two, "rss_mb")
-    if (one != "" && both != "")
-        printf "\nThe second screen adds %.0f MB (median RSS on two screens less that on one).\n", both - one
     covered = "covered" SUBSEP "Tellorin"
     print ""
     print "| Tellorin | frames/s | CPU s per s | RSS MB | uncovered to next frame ms |"

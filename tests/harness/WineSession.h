@@ -19,8 +19,12 @@ public:
     // The session's server and client as XSession::start has them, then the prefix; false, with
     // the reason in errorString(), if any of the three could not be had.
     bool start(int screens = 1);
+    bool startScreens(const QList<QSize> &sizes);
 
     QScopedPointer<WinePrefix> wine;
+
+private:
+    bool withPrefix(bool started);
 };
 
 #endif

@@ -111,6 +111,28 @@ bool XServer::startTwoScreens()
     return true;
 }
 
+bool XServer::startScreens(const QList<QSize> &sizes)
+{
+    // Xephyr's host windows all go to the host's top left; Xinerama lays the screens out in a row.
+    QSize host;
+    QStringList command{"Xephyr", "-noreset", "-br", "+xinerama", "-extension", "RANDR", "-dpi", "96",
+                        "-nolisten", "tcp"};
+    QList<QRect> rects;
+    for (const QSize &size : sizes) {
+        host = host.expandedTo(size);
+        command << "-screen" << QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        rects.append(QRect(QPoint(rects.isEmpty() ? 0 : rects.constLast().right() + 1, 0), size));
+    }
+    const QString hostScreen = QStringLiteral("%1x%2x24").arg(host.width()).arg(host.height());
+    if (!launch(outer, {"Xvfb", "-noreset", "-screen", "0", hostScreen, "-dpi", "96",
+                        "+extension", "GLX", "-nolisten", "tcp"}, QString()))
+        return false;
+    if (!launch(inner, command, QStringLiteral(":%1").arg(outer.number)))
+        return false;
+    screenRects = rects;
+    return true;
+}
+
 bool XServer::startResizable(const QSize &size)
 {
     if (!launch(outer, {"Xvfb", "-noreset", "-screen", "0", "1600x1200x24", "-dpi", "96",

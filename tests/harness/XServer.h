@@ -31,6 +31,8 @@ public:
     // Xvfb's own +xinerama and xrandr --setmonitor both show up as a single screen in Qt 5.15,
     // so this nests a two-screen Xephyr with Xinerama inside an Xvfb and serves the Xephyr.
     bool startTwoScreens();
+    // Screens of the given sizes side by side from the left, as startTwoScreens serves its two.
+    bool startScreens(const QList<QSize> &sizes);
     // One screen of the given size that RandR can resize at run time up to 1600x1200, as a
     // resolution change does: a resizeable Xephyr inside an Xvfb, served as the display.
     bool startResizable(const QSize &size);

@@ -15,6 +15,11 @@ bool XSession::startResizable(const QSize &size)
     return connect(server.startResizable(size));
 }
 
+bool XSession::startScreens(const QList<QSize> &sizes)
+{
+    return connect(server.startScreens(sizes));
+}
+
 bool XSession::openOwnConnection()
 {
     own = XDisplay::openConnection(server.display());

@@ -57,6 +57,8 @@ class TestXServer : public QObject
 private slots:
     void servesItsScreens_data();
     void servesItsScreens();
+    void servesScreensOfTheSizesGiven_data();
+    void servesScreensOfTheSizesGiven();
     void reportsWhyItDidNotStart();
     void stopsWithItsOwner();
     void parallelServersHaveTheirOwnDisplays();
@@ -89,6 +91,41 @@ void TestXServer::servesItsScreens()
     for (const QRect &screen : expected)
         root |= screen;
     QCOMPARE(display.rootSize(), root.size());
+}
+
+void TestXServer::servesScreensOfTheSizesGiven_data()
+{
+    QTest::addColumn<QList<QSize>>("sizes");
+    QTest::addColumn<QList<QRect>>("expected");
+
+    QTest::newRow("three alike") << QList<QSize>{QSize(400, 300), QSize(400, 300), QSize(400, 300)}
+                                 << QList<QRect>{QRect(0, 0, 400, 300), QRect(400, 0, 400, 300),
+                                                 QRect(800, 0, 400, 300)};
+    QTest::newRow("two of different sizes") << QList<QSize>{QSize(640, 480), QSize(400, 300)}
+                                            << QList<QRect>{QRect(0, 0, 640, 480), QRect(640, 0, 400, 300)};
+}
+
+// The screens as the server itself lays them out (Xinerama's heads), not only as asked for.
+void TestXServer::servesScreensOfTheSizesGiven()
+{
+    QFETCH(QList<QSize>, sizes);
+    QFETCH(QList<QRect>, expected);
+
+    XServer server;
+    QVERIFY2(server.startScreens(sizes), qPrintable(server.errorString()));
+    QCOMPARE(server.screens(), expected);
+    QProcess xdpyinfo;
+    xdpyinfo.start(QStringLiteral("xdpyinfo"), {"-display", server.display(), "-ext", "XINERAMA"});
+    QVERIFY(xdpyinfo.waitForFinished());
+    QList<QRect> heads;
+    const QRegularExpression head(QStringLiteral("head #\\d+: (\\d+)x(\\d+) @ (\\d+),(\\d+)"));
+    auto found = head.globalMatch(QString::fromLocal8Bit(xdpyinfo.readAllStandardOutput()));
+    while (found.hasNext()) {
+        const QRegularExpressionMatch match = found.next();
+        heads.append(QRect(match.captured(3).toInt(), match.captured(4).toInt(), match.captured(1).toInt(),
+                           match.captured(2).toInt()));
+    }
+    QCOMPARE(heads, expected);
 }
 
 void TestXServer::reportsWhyItDidNotStart()

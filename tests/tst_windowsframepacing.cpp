@@ -1,0 +1,63 @@
+// Tellorin.scr /s under Wine on a driver whose buffer swap waits for the display's next blank,
+// as Windows' drivers with vsync on do: the tests' driver (tests/vsync), preloaded into Wine,
+// whose OpenGL calls the host's. On one screen and on two, every screen's window keeps the
+// saver's own pace of 25 frames a second, each counted from outside by the X server's reports.
+
+#include "harness/SaverProcess.h"
+#include "harness/SwapAtBlank.h"
+#include "harness/WindowFrameRates.h"
+#include "harness/WineSession.h"
+
+#include <QtTest>
+
+namespace {
+const int kWindowTimeoutMs = 90000; // Wine's start and llvmpipe's contexts on a loaded machine
+const int kMeasureMs = 6000;
+const double kLeastRate = 24.0; // [frames/s] the frame timer's 25, give or take a late frame
+} // namespace
+
+class TestWindowsFramePacing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyScreenKeepsThePace_data();
+    void everyScreenKeepsThePace();
+};
+
+void TestWindowsFramePacing::everyScreenKeepsThePace_data()
+{
+    QTest::addColumn<QList<QSize>>("screens");
+    QTest::addColumn<int>("refreshHz");
+
+    const QSize screen(400, 300);
+    QTest::newRow("one screen at 60 Hz") << QList<QSize>{screen} << 60;
+    QTest::newRow("two screens at 60 Hz") << QList<QSize>{screen, screen} << 60;
+}
+
+void TestWindowsFramePacing::everyScreenKeepsThePace()
+{
+    QFETCH(QList<QSize>, screens);
+    QFETCH(int, refreshHz);
+
+    WineSession session;
+    QVERIFY2(session.startScreens(screens), qPrintable(session.errorString()));
+    SaverProcess saver(session.server.display(), windowsProgram(QStringLiteral("Tellorin.scr")));
+    session.wine->prepare(saver);
+    SwapAtBlank::preload(saver, refreshHz);
+    QVERIFY2(saver.start({QStringLiteral("/s")}), qPrintable(saver.errorString()));
+
+    WindowFrameRates rates(session.server.display());
+    const QList<double> perSecond =
+        rates.measureWindowsOf(*session.display, saver.pid(), screens.size(), kMeasureMs, kWindowTimeoutMs);
+    QVERIFY2(SwapAtBlank::isLoadedIn(saver.pid()), "the driver that waits was not loaded into Wine");
+    QVERIFY2(perSecond.size() == screens.size(), qPrintable(rates.errorString() + "; " + saver.standardError()));
+    const QString figures = WindowFrameRates::describe(perSecond);
+    qInfo("frames/s per window: %s", qPrintable(figures));
+    for (double rate : perSecond)
+        QVERIFY2(rate >= kLeastRate, qPrintable(QStringLiteral("frames/s per window: ") + figures));
+    QVERIFY2(saver.isRunning(), saver.standardError().constData());
+}
+
+QTEST_GUILESS_MAIN(TestWindowsFramePacing)
+#include "tst_windowsframepacing.moc"
