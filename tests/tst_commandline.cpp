@@ -4,8 +4,6 @@
 #include <QDir>
 #include <QtTest>
 
-#include <functional>
-
 #include <X11/keysym.h>
 
 namespace {
@@ -36,13 +34,6 @@ void pressUntilEnd(XDisplay &display, SaverProcess &program, quint32 keysym)
         display.pressKey(keysym);
         program.waitForExit(kRepeatMs);
     }
-}
-
-// Until shown() holds; false at once if the program ends first, as a program that refused its
-// command line does.
-bool waitUntilShown(SaverProcess &program, const std::function<bool()> &shown)
-{
-    return QTest::qWaitFor([&] { return shown() || !program.isRunning(); }, kWindowTimeoutMs) && shown();
 }
 
 // Every pixel of the host's area changed since the host was painted.
@@ -179,20 +170,20 @@ void TestCommandLine::startsWhatItIsAsked()
     QVERIFY2(program.start(arguments), qPrintable(program.errorString()));
     switch (outcome) {
     case Saver:
-        QVERIFY2(waitUntilShown(program, [&] { return display.viewableGeometriesOf(program.pid()) == session.server.screens(); }),
+        QVERIFY2(program.waitUntil([&] { return display.viewableGeometriesOf(program.pid()) == session.server.screens(); }, kWindowTimeoutMs),
                  program.standardError().constData());
         pressUntilEnd(display, program, XK_a);
         QCOMPARE(program.uncleanEnd(), QString());
         break;
     case Dialog:
-        QVERIFY2(waitUntilShown(program, [&] { return !display.viewableWindowsOf(program.pid()).isEmpty(); }),
+        QVERIFY2(program.waitUntil([&] { return !display.viewableWindowsOf(program.pid()).isEmpty(); }, kWindowTimeoutMs),
                  program.standardError().constData());
         QVERIFY(display.viewableWindowsOf(program.pid()).constFirst().geometry.width() < display.rootSize().width());
         pressUntilEnd(display, program, XK_Escape);
         QCOMPARE(program.uncleanEnd(), QString());
         break;
     case Preview:
-        QVERIFY2(waitUntilShown(program, [&] { return display.viewableChildOf(host).id && drawsOverHost(display, before); }),
+        QVERIFY2(program.waitUntil([&] { return display.viewableChildOf(host).id && drawsOverHost(display, before); }, kWindowTimeoutMs),
                  program.standardError().constData());
         display.unmapWindow(host);
         QVERIFY(program.waitForExit(kExitTimeoutMs));

@@ -192,6 +192,11 @@ bool SaverProcess::waitForExit(int timeoutMs)
     return !isRunning();
 }
 
+bool SaverProcess::waitUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return condition() || !isRunning(); }, timeoutMs) && condition();
+}
+
 bool SaverProcess::isRunning() const { return process.state() != QProcess::NotRunning; }
 int SaverProcess::exitCode() const { return process.exitCode(); }
 QProcess::ExitStatus SaverProcess::exitStatus() const { return process.exitStatus(); }
