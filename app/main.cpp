@@ -98,7 +98,8 @@ int refuse(int argc, char *argv[])
     if (Platform::hasStandardOutput())
         std::fprintf(stderr, "%s\n", kUsage);
     else
-        showInMessageBox(argc, argv, QMessageBox::Warning, QLatin1String(kUsage));
+        showInMessageBox(argc, argv, QMessageBox::Warning,
+                         QStringLiteral("%1\n\nTellorin /? tells what each does.").arg(QLatin1String(kUsage)));
     return 2;
 }
 
