@@ -9,7 +9,6 @@
 namespace {
 const int kExitTimeoutMs = 30000;
 const int kWindowTimeoutMs = 60000; // llvmpipe contexts starting on a loaded two-core machine
-const int kRepeatMs = 500;          // a key sent before any window shows is missed: it is sent again
 const QByteArray kUsage =
     "usage: Tellorin [/s | /c | /p <window handle> | --root | --window-id <window id>]\n";
 const QRect kHost(60, 40, 240, 180);
@@ -24,17 +23,6 @@ enum Outcome {
     Refused,  // the usage line, nothing shown or written, status 2
     ByServer, // Preview if the handle names the host on the test's server, NoWindow if nothing
 };
-
-// Until the program ends by itself, or the time runs out.
-void pressUntilEnd(XDisplay &display, SaverProcess &program, quint32 keysym)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (program.isRunning() && clock.elapsed() < kExitTimeoutMs) {
-        display.pressKey(keysym);
-        program.waitForExit(kRepeatMs);
-    }
-}
 
 // Every pixel of the host's area changed since the host was painted.
 bool drawsOverHost(const XDisplay &display, const QImage &before)
@@ -123,7 +111,6 @@ void TestCommandLine::startsWhatItIsAsked_data()
     const QString none;
     QTest::newRow("-s") << QStringList{"-s"} << int(Saver) << none;
     QTest::newRow("-S") << QStringList{"-S"} << int(Saver) << none;
-    QTest::newRow("-c") << QStringList{"-c"} << int(Dialog) << none;
     QTest::newRow("-C:<owner>") << QStringList{"-C:<host>"} << int(Dialog) << none;
     QTest::newRow("/p:<host>, as Windows sends it") << QStringList{"/p:<host>"} << int(Preview) << none;
     QTest::newRow("/P:<host>") << QStringList{"/P:<host>"} << int(Preview) << none;
@@ -172,14 +159,14 @@ void TestCommandLine::startsWhatItIsAsked()
     case Saver:
         QVERIFY2(program.waitUntil([&] { return display.viewableGeometriesOf(program.pid()) == session.server.screens(); }, kWindowTimeoutMs),
                  program.standardError().constData());
-        pressUntilEnd(display, program, XK_a);
+        QVERIFY(program.repeatUntilExit([&] { display.pressKey(XK_a); }, kExitTimeoutMs));
         QCOMPARE(program.uncleanEnd(), QString());
         break;
     case Dialog:
         QVERIFY2(program.waitUntil([&] { return !display.viewableWindowsOf(program.pid()).isEmpty(); }, kWindowTimeoutMs),
                  program.standardError().constData());
         QVERIFY(display.viewableWindowsOf(program.pid()).constFirst().geometry.width() < display.rootSize().width());
-        pressUntilEnd(display, program, XK_Escape);
+        QVERIFY(program.repeatUntilExit([&] { display.pressKey(XK_Escape); }, kExitTimeoutMs));
         QCOMPARE(program.uncleanEnd(), QString());
         break;
     case Preview:

@@ -1,7 +1,6 @@
 #include "harness/SaverProcess.h"
 #include "harness/WineSession.h"
 
-#include <QElapsedTimer>
 #include <QMap>
 #include <QRegularExpression>
 #include <QProcess>
@@ -14,7 +13,6 @@ namespace {
 const int kToolTimeoutMs = 60000;
 const int kWindowTimeoutMs = 90000; // Wine's start and llvmpipe's contexts on a loaded machine
 const int kExitTimeoutMs = 30000;
-const int kRepeatMs = 500; // a key sent before the window has the focus is missed: it is sent again
 const quint32 kFixedInfoSignature = 0xFEEF04BD;
 const QString kPackage = QStringLiteral("Tellorin-" TELLORIN_VERSION);
 
@@ -132,16 +130,6 @@ enum Outcome {
     NoWindow, // the bad-handle line, no window, the settings written, status 0
 };
 
-// Until the program ends by itself, or the time runs out.
-void pressUntilEnd(XDisplay &display, SaverProcess &program, quint32 keysym)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (program.isRunning() && clock.elapsed() < kExitTimeoutMs) {
-        display.pressKey(keysym);
-        program.waitForExit(kRepeatMs);
-    }
-}
 } // namespace
 
 // The Windows program file as it ships: one file that starts on a bare Windows, with the icon
@@ -325,7 +313,7 @@ void TestWindowsProgram::startsWhatItIsAsked()
         QVERIFY2(program.waitUntil([&] { return display.viewableGeometriesOf(program.pid()) == session.server.screens(); },
                                    kWindowTimeoutMs),
                  program.standardError().constData());
-        pressUntilEnd(display, program, XK_a);
+        QVERIFY(program.repeatUntilExit([&] { display.pressKey(XK_a); }, kExitTimeoutMs));
         QCOMPARE(program.uncleanEnd(), QString());
         break;
     case NoWindow:
@@ -341,12 +329,11 @@ void TestWindowsProgram::startsWhatItIsAsked()
         const XDisplay::WindowInfo window = display.waitForSettledWindow(program.pid(), kWindowTimeoutMs);
         QVERIFY(window.id);
         QVERIFY(window.geometry.width() < display.rootSize().width()); // not a saver
-        pressUntilEnd(display, program, XK_Escape);
+        QVERIFY(program.repeatUntilExit([&] { display.pressKey(XK_Escape); }, kExitTimeoutMs));
         if (outcome == Dialog) {
             QCOMPARE(program.uncleanEnd(), QString());
             break;
         }
-        QVERIFY(!program.isRunning());
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 2);
         QVERIFY(program.programErrorLines().isEmpty());

@@ -79,6 +79,9 @@ public:
     // Waits, processing Qt events, until condition holds; false when the time runs out, and at
     // once when the program ends first, as one that refused its command line does.
     bool waitUntil(const std::function<bool()> &condition, int timeoutMs);
+    // Does input (a key, a click) again and again, half a second apart, until the program ends,
+    // as input sent before its window has the focus is lost; true if it ended within the time.
+    bool repeatUntilExit(const std::function<void()> &input, int timeoutMs);
     bool isRunning() const;
     int exitCode() const;
     // NormalExit, or CrashExit if a signal ended it.
