@@ -2,8 +2,9 @@
 
 #include <QRegularExpression>
 
-LaunchMode::LaunchMode(Kind kind, quintptr host, bool followHost)
+LaunchMode::LaunchMode(Kind kind, const QString &hostText, quintptr host, bool followHost)
     : kind(kind)
+    , hostText(hostText)
     , host(host)
     , followHost(followHost)
 {
@@ -13,24 +14,45 @@ LaunchMode LaunchMode::fromArguments(const QStringList &arguments, const QString
 {
     if (arguments.size() < 2)
         return LaunchMode(Settings);
-    if (arguments.at(1) == QLatin1String("--help") || arguments.at(1) == QLatin1String("-h")
-        || arguments.at(1) == QLatin1String("/?"))
+    const QString &first = arguments.at(1);
+    if (first == QLatin1String("--help") || first == QLatin1String("-h") || first == QLatin1String("/?"))
         return LaunchMode(Help);
-    if (arguments.at(1) == QLatin1String("--version"))
+    if (first == QLatin1String("--version"))
         return LaunchMode(Version);
-    if (arguments.at(1).startsWith(QLatin1String("--xscreensaver-")))
+    if (first.startsWith(QLatin1String("--xscreensaver-")))
         return forXScreenSaverList(arguments);
-    const QString first = arguments.at(1).toLower();
-    if (first.compare(QLatin1String("/s"), Qt::CaseInsensitive) == 0)
-        return LaunchMode(Saver);
-    if (first.size() >= 2 && first.at(1) == QLatin1Char('c'))
-        return LaunchMode(Settings);
-    if (isHackSwitch(arguments.at(1)))
+    if (isHackSwitch(first))
         return forHack(arguments, hackWindow);
-    // Any other switch is a preview request; without its handle there is nothing to draw in.
-    if (arguments.size() < 3)
+    return forWindowsSwitch(arguments);
+}
+
+// "/s", "/c..." or "/p", with a slash or a dash, in either letter case. Anything else, "/s:5" or
+// "/a 123" as much as "xc", is a mistake: a guess at a preview would draw into a window that the
+// number only happened to name.
+LaunchMode LaunchMode::forWindowsSwitch(const QStringList &arguments)
+{
+    const QString &first = arguments.at(1);
+    if (first.size() < 2 || (first.at(0) != QLatin1Char('/') && first.at(0) != QLatin1Char('-')))
         return LaunchMode(Usage);
-    return LaunchMode(Preview, readDecimal(arguments.at(2)));
+    const QChar letter = first.at(1).toLower();
+    const QString rest = first.mid(2);
+    if (letter == QLatin1Char('c'))
+        return LaunchMode(Settings);
+    if (letter == QLatin1Char('s') && rest.isEmpty())
+        return LaunchMode(Saver);
+    if (letter == QLatin1Char('p') && rest.isEmpty())
+        return forPreview(arguments.value(2));
+    if (letter == QLatin1Char('p') && rest.startsWith(QLatin1Char(':')))
+        return forPreview(rest.mid(1));
+    return LaunchMode(Usage);
+}
+
+// An empty handle is a handle left out.
+LaunchMode LaunchMode::forPreview(const QString &handle)
+{
+    if (handle.isEmpty())
+        return LaunchMode(Usage);
+    return LaunchMode(Preview, handle, readPreviewHandle(handle));
 }
 
 LaunchMode LaunchMode::forXScreenSaverList(const QStringList &arguments)
@@ -47,17 +69,17 @@ LaunchMode LaunchMode::forXScreenSaverList(const QStringList &arguments)
 
 // The handle follows a window-id switch wherever it stands ("--root --window-id 0x400C9C"
 // from the settings program), in hex when written so; otherwise it is the second argument as
-// for any preview switch. Only when neither is there does the environment name the window.
+// for "/p". Only when neither is there does the environment name the window.
 LaunchMode LaunchMode::forHack(const QStringList &arguments, const QString &hackWindow)
 {
     const int windowId = arguments.indexOf(windowIdSwitch(), 1);
     const int handleAt = windowId > 0 ? windowId + 1 : 2;
     if (handleAt < arguments.size()) {
         const QString &handle = arguments.at(handleAt);
-        return LaunchMode(Preview, windowId > 0 ? readHexOrDecimal(handle) : readDecimal(handle), true);
+        return LaunchMode(Preview, handle, windowId > 0 ? readHexOrDecimal(handle) : readPreviewHandle(handle), true);
     }
     if (!hackWindow.isEmpty())
-        return LaunchMode(Preview, readHexOrDecimal(hackWindow), true);
+        return LaunchMode(Preview, hackWindow, readHexOrDecimal(hackWindow), true);
     return LaunchMode(Usage);
 }
 
@@ -72,6 +94,17 @@ const QRegularExpression &LaunchMode::windowIdSwitch()
 {
     static const QRegularExpression windowId(QStringLiteral("^--?window-id$"));
     return windowId;
+}
+
+// Windows writes a window handle in decimal; on X11 a person passes the id as xwininfo or
+// xdotool printed it, often in hex.
+quintptr LaunchMode::readPreviewHandle(const QString &text)
+{
+#ifdef Q_OS_WIN
+    return readDecimal(text);
+#else
+    return readHexOrDecimal(text);
+#endif
 }
 
 // Text that is not a decimal integer, or one outside the signed 32-bit range, gives 0: a
@@ -92,4 +125,5 @@ quintptr LaunchMode::readHexOrDecimal(const QString &text)
 
 LaunchMode::Kind LaunchMode::getKind() const { return kind; }
 quintptr LaunchMode::getHost() const { return host; }
+QString LaunchMode::getHostText() const { return hostText; }
 bool LaunchMode::getFollowHost() const { return followHost; }

@@ -8,9 +8,12 @@
 class QRegularExpression;
 
 // What the command line asks for. The first argument chooses: "--help", "-h" or "/?" (the
-// Windows habit) asks for the help text and "--version" for the version; none or "?c..." opens the
-// settings, "/s" runs the saver, anything else is the preview whose host window handle
-// follows as a decimal number; a preview without a handle is refused with the usage line.
+// Windows habit) asks for the help text and "--version" for the version. Windows' own switches
+// take either letter case and a slash or a dash: none or "/c" opens the settings (anything after
+// the c, as the owner's handle in "/c:1234", is left aside), "/s" runs the saver and "/p" the
+// preview, whose host window handle follows after a colon ("/p:1234") or as the next argument,
+// in decimal as Windows writes it, or on X11 also "0x" and hex, as X11's tools print window ids.
+// A preview without a handle is refused with the usage line, and so is any other first argument.
 // XScreenSaver starts a hack with --root (its daemon) or with --window-id and the id in hex
 // (its settings program, which keeps the hack's own --root in front), and in both cases names
 // the window in $XSCREENSAVER_WINDOW. These switches take the preview path as well; the daemons
@@ -29,19 +32,26 @@ public:
 
     Kind getKind() const;
     quintptr getHost() const; // the preview's host window; 0 names no window
+    // The host's handle as the command line or $XSCREENSAVER_WINDOW wrote it, for the user to
+    // recognise in a message: "-1" or "abc" name no window, and neither does the number they give.
+    QString getHostText() const;
     bool getFollowHost() const; // the preview takes the host's size whenever it changes
 
 private:
-    LaunchMode(Kind kind, quintptr host = 0, bool followHost = false);
+    LaunchMode(Kind kind, const QString &hostText = QString(), quintptr host = 0, bool followHost = false);
 
+    static LaunchMode forWindowsSwitch(const QStringList &arguments);
+    static LaunchMode forPreview(const QString &handle);
     static LaunchMode forXScreenSaverList(const QStringList &arguments);
     static LaunchMode forHack(const QStringList &arguments, const QString &hackWindow);
     static bool isHackSwitch(const QString &argument);
     static const QRegularExpression &windowIdSwitch();
+    static quintptr readPreviewHandle(const QString &text);
     static quintptr readDecimal(const QString &text);
     static quintptr readHexOrDecimal(const QString &text);
 
     Kind kind;
+    QString hostText;
     quintptr host;
     bool followHost;
 };

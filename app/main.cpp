@@ -22,12 +22,6 @@ namespace {
 
 const char kUsage[] = "usage: Tellorin [/s | /c | /p <window handle> | --root | --window-id <window id>]";
 
-int refuse(const char *message)
-{
-    std::fprintf(stderr, "%s\n", message);
-    return 2;
-}
-
 // The command line as main() gets it: the mode is chosen before any application object
 // exists, so that the help and the version need no display.
 QStringList commandLine(int argc, char *argv[])
@@ -45,9 +39,12 @@ QString helpText()
                "\n"
                "  /s                  the saver, full screen on every screen, until a key, a click\n"
                "                      or a sustained mouse move\n"
-               "  /c                  the settings dialog, with its live preview\n"
-               "  /p <handle>         a live preview inside the window with that decimal handle,\n"
-               "                      until the window is hidden (Windows' display settings)\n"
+               "  /c                  the settings dialog, with its live preview; anything after\n"
+               "                      the c is left aside (/c:<owner window>)\n"
+               "  /p <handle>, /p:<handle>\n"
+               "                      a live preview inside the window with that handle, until\n"
+               "                      the window is hidden (Windows' display settings): decimal,\n"
+               "                      or on X11 also 0x and hex, as xwininfo prints window ids\n"
                "  --root              as XScreenSaver's daemon starts it: in the window named by\n"
                "                      $XSCREENSAVER_WINDOW\n"
                "  --window-id <id>    a live preview inside that window (0x and hex, or decimal)\n"
@@ -62,6 +59,8 @@ QString helpText()
                "  --help, -h, /?      this text\n"
                "  --version           the version\n"
                "\n"
+               "/s, /c and /p take either letter case and a dash for the slash: -s, /S, -P 1234.\n"
+               "\n"
                "The settings are kept in Tellorin.ini beside the program, or in a per-user copy\n"
                "where that folder cannot be written; here: %2\n")
         .arg(QLatin1String(kUsage), QDir::toNativeSeparators(SettingsStore::savePath()));
@@ -72,8 +71,16 @@ QString informationText(LaunchMode::Kind kind)
     return kind == LaunchMode::Help ? helpText() : QStringLiteral("Tellorin " TELLORIN_VERSION "\n");
 }
 
-// Help and version go to standard output; a program without one (Windows') shows them in a
-// message box instead.
+// For a program without standard output or error (Windows' has no console), the text it would
+// write there.
+void showInMessageBox(int argc, char *argv[], QMessageBox::Icon icon, const QString &text)
+{
+    QApplication application(argc, argv);
+    QMessageBox box(icon, QStringLiteral("Tellorin"), QStringLiteral("<pre>%1</pre>").arg(text.toHtmlEscaped()));
+    box.exec();
+}
+
+// Help and version go to standard output, or in a message box.
 int inform(int argc, char *argv[], LaunchMode::Kind kind)
 {
     if (Platform::hasStandardOutput()) {
@@ -81,11 +88,19 @@ int inform(int argc, char *argv[], LaunchMode::Kind kind)
         std::fputs(informationText(kind).toLocal8Bit().constData(), stdout);
         return 0;
     }
-    QApplication application(argc, argv);
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Tellorin"),
-                    QStringLiteral("<pre>%1</pre>").arg(informationText(kind).toHtmlEscaped()));
-    box.exec();
+    showInMessageBox(argc, argv, QMessageBox::Information, informationText(kind));
     return 0;
+}
+
+// A command line the program does not know: the usage, on standard error or in a message box.
+int refuse(int argc, char *argv[])
+{
+    if (Platform::hasStandardOutput())
+        std::fprintf(stderr, "%s\n", kUsage);
+    else
+        showInMessageBox(argc, argv, QMessageBox::Warning,
+                         QStringLiteral("%1\n\nTellorin /? tells what each does.").arg(QLatin1String(kUsage)));
+    return 2;
 }
 
 // A run that ends before any view was built still leaves a settings file where there was none,
@@ -97,13 +112,11 @@ int endWithoutViews()
 }
 
 // A preview for a window that is not there builds nothing: one line, and an end as at any other.
-// A daemon writes its window ids in hex.
+// The handle is named as it was given, which is what the user can look for.
 int refuseHost(int argc, char *argv[], const LaunchMode &mode)
 {
     QCoreApplication application(argc, argv);
-    const QString handle = mode.getFollowHost() ? QStringLiteral("0x%1").arg(mode.getHost(), 0, 16)
-                                                : QString::number(mode.getHost());
-    std::fprintf(stderr, "Tellorin: no window %s to draw the preview in\n", qPrintable(handle));
+    std::fprintf(stderr, "Tellorin: no window %s to draw the preview in\n", qPrintable(mode.getHostText()));
     return endWithoutViews();
 }
 
@@ -153,7 +166,7 @@ int main(int argc, char *argv[])
     // What needs no window needs no display either.
     switch (mode.getKind()) {
     case LaunchMode::Usage:
-        return refuse(kUsage);
+        return refuse(argc, argv);
     case LaunchMode::Help:
     case LaunchMode::Version:
         return inform(argc, argv, mode.getKind());

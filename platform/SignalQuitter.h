@@ -7,11 +7,12 @@
 
 class QSocketNotifier;
 
-// Turns SIGTERM and SIGINT into the program's ordinary end, announced by signalled() from the
-// event loop, so that main returns 0 and the views write the settings as they are destroyed.
-// XScreenSaver stops a hack with SIGTERM alone; the default action would kill it with nothing
-// written. A signal handler may not call Qt, so the handler only writes a byte into a socket
-// pair whose other end the event loop watches. The handlers are held from construction on,
+// Turns SIGTERM, SIGINT and SIGHUP into the program's ordinary end, announced by signalled() from
+// the event loop, so that main returns 0 and the windows go in order, the system's saver handed
+// back. XScreenSaver stops a hack with SIGTERM alone, and a terminal that closes or a session that
+// ends sends SIGHUP; the default actions would kill the program with nothing handed back. Hangups
+// that the program was started to ignore (nohup) stay ignored. A signal handler may not call Qt,
+// so the handler only writes a byte into a socket pair whose other end the event loop watches. The handlers are held from construction on,
 // which needs no application object: made first thing, the quitter keeps a signal that comes
 // while the program starts until the loop can take it. One instance at a time; signals that
 // arrive once the loop has ended are ignored.

@@ -10,7 +10,18 @@
 #include <unistd.h>
 
 namespace {
-const int kSignals[] = {SIGTERM, SIGINT};
+// SIGHUP comes as the terminal the program was started from closes, or the session ends.
+const int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// nohup starts a program with hangups ignored, so that it outlives its terminal: they stay so.
+bool isLeftIgnored(int signal)
+{
+    if (signal != SIGHUP)
+        return false;
+    struct sigaction current = {};
+    sigaction(signal, nullptr, &current);
+    return current.sa_handler == SIG_IGN;
+}
 } // namespace
 
 int SignalQuitter::iSignalWrite = -1;
@@ -31,15 +42,19 @@ SignalQuitter::SignalQuitter(QObject *parent)
     action.sa_handler = &SignalQuitter::handleSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : kSignals)
-        sigaction(signal, &action, nullptr);
+    for (int signal : kSignals) {
+        if (!isLeftIgnored(signal))
+            sigaction(signal, &action, nullptr);
+    }
 }
 
 // Back to the default actions before the socket goes, so that no handler writes to a closed end.
 SignalQuitter::~SignalQuitter()
 {
-    for (int signal : kSignals)
-        std::signal(signal, SIG_DFL);
+    for (int signal : kSignals) {
+        if (!isLeftIgnored(signal))
+            std::signal(signal, SIG_DFL);
+    }
     delete pNotifier;
     close(iSignalRead);
     close(iSignalWrite);

@@ -201,7 +201,7 @@ void TestDialogs::opensFromTheCommandLine_data()
     QTest::newRow("/c") << QStringList{"/c"};
     QTest::newRow("/C") << QStringList{"/C"};
     QTest::newRow("/c:1234, the owner ignored") << QStringList{"/c:1234"};
-    QTest::newRow("xc, only the second character counts") << QStringList{"xc"};
+    QTest::newRow("-c, a dash for the slash") << QStringList{"-c"};
 }
 
 void TestDialogs::opensFromTheCommandLine()

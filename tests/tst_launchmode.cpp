@@ -11,6 +11,8 @@ private slots:
     void choosesMode();
     void followsHost_data();
     void followsHost();
+    void keepsHandleAsWritten_data();
+    void keepsHandleAsWritten();
 };
 
 void TestLaunchMode::choosesMode_data()
@@ -26,21 +28,43 @@ void TestLaunchMode::choosesMode_data()
     QTest::newRow("/c") << QStringList{"/c"} << unset << int(LaunchMode::Settings) << none;
     QTest::newRow("/C") << QStringList{"/C"} << unset << int(LaunchMode::Settings) << none;
     QTest::newRow("/c:1234 ignores the owner") << QStringList{"/c:1234"} << unset << int(LaunchMode::Settings) << none;
-    QTest::newRow("xc: only the second character counts") << QStringList{"xc"} << unset << int(LaunchMode::Settings) << none;
+    QTest::newRow("-c") << QStringList{"-c"} << unset << int(LaunchMode::Settings) << none;
+    QTest::newRow("-C:1234") << QStringList{"-C:1234"} << unset << int(LaunchMode::Settings) << none;
+    QTest::newRow("/c 1234 ignores the owner") << QStringList{"/c", "1234"} << unset << int(LaunchMode::Settings) << none;
+    QTest::newRow("xc is no switch") << QStringList{"xc"} << unset << int(LaunchMode::Usage) << none;
+    QTest::newRow("--c is an unknown switch") << QStringList{"--c"} << unset << int(LaunchMode::Usage) << none;
     QTest::newRow("/s") << QStringList{"/s"} << unset << int(LaunchMode::Saver) << none;
     QTest::newRow("/S") << QStringList{"/S"} << unset << int(LaunchMode::Saver) << none;
     QTest::newRow("/s with extra arguments") << QStringList{"/s", "99"} << unset << int(LaunchMode::Saver) << none;
+    QTest::newRow("-s") << QStringList{"-s"} << unset << int(LaunchMode::Saver) << none;
+    QTest::newRow("-S") << QStringList{"-S"} << unset << int(LaunchMode::Saver) << none;
     QTest::newRow("/s with XSCREENSAVER_WINDOW set") << QStringList{"/s"} << "0x600008" << int(LaunchMode::Saver) << none;
     QTest::newRow("/p 1234") << QStringList{"/p", "1234"} << unset << int(LaunchMode::Preview) << quintptr(1234);
     QTest::newRow("/P 1234") << QStringList{"/P", "1234"} << unset << int(LaunchMode::Preview) << quintptr(1234);
-    QTest::newRow("/p 0x1A is not decimal") << QStringList{"/p", "0x1A"} << unset << int(LaunchMode::Preview) << none;
+    QTest::newRow("-p 1234") << QStringList{"-p", "1234"} << unset << int(LaunchMode::Preview) << quintptr(1234);
+    QTest::newRow("/p:1234") << QStringList{"/p:1234"} << unset << int(LaunchMode::Preview) << quintptr(1234);
+    QTest::newRow("/P:1234") << QStringList{"/P:1234"} << unset << int(LaunchMode::Preview) << quintptr(1234);
+    QTest::newRow("-p:1234") << QStringList{"-p:1234"} << unset << int(LaunchMode::Preview) << quintptr(1234);
+    QTest::newRow("/p:1234 before another argument") << QStringList{"/p:1234", "99"} << unset << int(LaunchMode::Preview) << quintptr(1234);
+    QTest::newRow("/p 0x1A in hex, as X11 prints ids") << QStringList{"/p", "0x1A"} << unset << int(LaunchMode::Preview) << quintptr(0x1A);
+    QTest::newRow("/p:0X200001 in hex") << QStringList{"/p:0X200001"} << unset << int(LaunchMode::Preview) << quintptr(0x200001);
+    QTest::newRow("/p 0xZZ is not hex") << QStringList{"/p", "0xZZ"} << unset << int(LaunchMode::Preview) << none;
+    QTest::newRow("/p 0012 stays decimal") << QStringList{"/p", "0012"} << unset << int(LaunchMode::Preview) << quintptr(12);
+    QTest::newRow("/p -1") << QStringList{"/p", "-1"} << unset << int(LaunchMode::Preview) << quintptr(4294967295u);
+    QTest::newRow("/p abc") << QStringList{"/p", "abc"} << unset << int(LaunchMode::Preview) << none;
     QTest::newRow("/p beyond 32 bits") << QStringList{"/p", "4294967296"} << unset << int(LaunchMode::Preview) << none;
     QTest::newRow("/p ignores XSCREENSAVER_WINDOW") << QStringList{"/p", "1234"} << "0x600008" << int(LaunchMode::Preview) << quintptr(1234);
-    QTest::newRow("/s:5 is a preview") << QStringList{"/s:5", "5"} << unset << int(LaunchMode::Preview) << quintptr(5);
-    QTest::newRow("/a is a preview") << QStringList{"/a", "77"} << unset << int(LaunchMode::Preview) << quintptr(77);
-    QTest::newRow("-x is a preview") << QStringList{"-x", "8"} << unset << int(LaunchMode::Preview) << quintptr(8);
-    QTest::newRow("empty first argument is a preview") << QStringList{"", "9"} << unset << int(LaunchMode::Preview) << quintptr(9);
-    QTest::newRow("one-character switch is a preview") << QStringList{"c", "10"} << unset << int(LaunchMode::Preview) << quintptr(10);
+    // A number after a switch the program does not know is no window handle.
+    QTest::newRow("/s:5 is an unknown switch") << QStringList{"/s:5", "5"} << unset << int(LaunchMode::Usage) << none;
+    QTest::newRow("/ss is an unknown switch") << QStringList{"/ss"} << unset << int(LaunchMode::Usage) << none;
+    QTest::newRow("/a 123 is an unknown switch") << QStringList{"/a", "123"} << unset << int(LaunchMode::Usage) << none;
+    QTest::newRow("-x 8 is an unknown switch") << QStringList{"-x", "8"} << unset << int(LaunchMode::Usage) << none;
+    QTest::newRow("/pp 9 is an unknown switch") << QStringList{"/pp", "9"} << unset << int(LaunchMode::Usage) << none;
+    QTest::newRow("/p-9 is an unknown switch") << QStringList{"/p-9"} << unset << int(LaunchMode::Usage) << none;
+    QTest::newRow("an empty first argument is no switch") << QStringList{"", "9"} << unset << int(LaunchMode::Usage) << none;
+    QTest::newRow("a lone slash is no switch") << QStringList{"/", "9"} << unset << int(LaunchMode::Usage) << none;
+    QTest::newRow("c 10 is no switch") << QStringList{"c", "10"} << unset << int(LaunchMode::Usage) << none;
+    QTest::newRow("p 10 is no switch") << QStringList{"p", "10"} << unset << int(LaunchMode::Usage) << none;
     QTest::newRow("--help") << QStringList{"--help"} << unset << int(LaunchMode::Help) << none;
     QTest::newRow("-h") << QStringList{"-h"} << unset << int(LaunchMode::Help) << none;
     QTest::newRow("/?") << QStringList{"/?"} << unset << int(LaunchMode::Help) << none;
@@ -51,6 +75,8 @@ void TestLaunchMode::choosesMode_data()
     QTest::newRow("--verbose is an unknown switch") << QStringList{"--verbose"} << unset << int(LaunchMode::Usage) << none;
     QTest::newRow("/s --help runs the saver") << QStringList{"/s", "--help"} << unset << int(LaunchMode::Saver) << none;
     QTest::newRow("/p without a handle") << QStringList{"/p"} << unset << int(LaunchMode::Usage) << none;
+    QTest::newRow("/p: without a handle") << QStringList{"/p:"} << unset << int(LaunchMode::Usage) << none;
+    QTest::newRow("/p with an empty handle") << QStringList{"/p", ""} << unset << int(LaunchMode::Usage) << none;
     QTest::newRow("--xscreensaver-add") << QStringList{"--xscreensaver-add"} << unset << int(LaunchMode::XScreenSaverAdd) << none;
     QTest::newRow("--xscreensaver-add --select") << QStringList{"--xscreensaver-add", "--select"} << unset << int(LaunchMode::XScreenSaverSelect) << none;
     QTest::newRow("--xscreensaver-remove") << QStringList{"--xscreensaver-remove"} << unset << int(LaunchMode::XScreenSaverRemove) << none;
@@ -66,7 +92,7 @@ void TestLaunchMode::choosesMode_data()
     QTest::newRow("--root, XSCREENSAVER_WINDOW not a number") << QStringList{"--root"} << "window" << int(LaunchMode::Preview) << none;
     QTest::newRow("--root without XSCREENSAVER_WINDOW") << QStringList{"--root"} << unset << int(LaunchMode::Usage) << none;
     QTest::newRow("--root 1234 as any preview switch") << QStringList{"--root", "1234"} << "0x600008" << int(LaunchMode::Preview) << quintptr(1234);
-    QTest::newRow("--root 0x1A as any preview switch") << QStringList{"--root", "0x1A"} << unset << int(LaunchMode::Preview) << none;
+    QTest::newRow("--root 0x1A as any preview switch") << QStringList{"--root", "0x1A"} << unset << int(LaunchMode::Preview) << quintptr(0x1A);
     QTest::newRow("--ROOT is not the hack switch") << QStringList{"--ROOT"} << "0x600008" << int(LaunchMode::Usage) << none;
 
     // As XScreenSaver's settings program starts a hack in its preview pane.
@@ -121,6 +147,35 @@ void TestLaunchMode::followsHost()
 
     arguments.prepend(QStringLiteral("Tellorin"));
     QCOMPARE(LaunchMode::fromArguments(arguments, hackWindow).getFollowHost(), followHost);
+}
+
+void TestLaunchMode::keepsHandleAsWritten_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("hackWindow"); // $XSCREENSAVER_WINDOW, empty when not set
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("/p 1234") << QStringList{"/p", "1234"} << QString() << "1234";
+    QTest::newRow("/p:1234") << QStringList{"/p:1234"} << QString() << "1234";
+    QTest::newRow("/p -1") << QStringList{"/p", "-1"} << QString() << "-1";
+    QTest::newRow("/p abc") << QStringList{"/p", "abc"} << QString() << "abc";
+    QTest::newRow("/p:0x200001") << QStringList{"/p:0x200001"} << QString() << "0x200001";
+    QTest::newRow("/p 0012") << QStringList{"/p", "0012"} << QString() << "0012";
+    QTest::newRow("/p 4294967296") << QStringList{"/p", "4294967296"} << QString() << "4294967296";
+    QTest::newRow("--window-id 0x400c9c") << QStringList{"--window-id", "0x400c9c"} << QString() << "0x400c9c";
+    QTest::newRow("--root, XSCREENSAVER_WINDOW") << QStringList{"--root"} << "6291464" << "6291464";
+    QTest::newRow("--root, XSCREENSAVER_WINDOW not a number") << QStringList{"--root"} << "window" << "window";
+}
+
+// What the user wrote, for the line that says it names no window: not the number it was read as.
+void TestLaunchMode::keepsHandleAsWritten()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, hackWindow);
+    QFETCH(QString, written);
+
+    arguments.prepend(QStringLiteral("Tellorin"));
+    QCOMPARE(LaunchMode::fromArguments(arguments, hackWindow).getHostText(), written);
 }
 
 QTEST_GUILESS_MAIN(TestLaunchMode)

@@ -30,9 +30,15 @@ enum Event {
     Escape,        // the Escape key, likewise (the settings dialog)
     Terminate,     // SIGTERM, once
     Interrupt,     // SIGINT, once
+    HangUp,        // SIGHUP, once: the terminal closed, the session ended
     HostGone,      // the preview's host window destroyed, once
     ScreenResized, // the screen's resolution changed, then keys as for Key
 };
+
+int signalOf(Event event)
+{
+    return event == Terminate ? SIGTERM : event == Interrupt ? SIGINT : SIGHUP;
+}
 
 // The program's own top-level windows or, for a preview, its window inside host.
 bool showsWindow(const XDisplay &display, qint64 pid, quintptr host)
@@ -78,9 +84,12 @@ void TestLifecycle::endsCleanlyAtAnyMoment_data()
     // come from 400 ms on.
     QTest::newRow("/s, SIGTERM") << saver << int(Terminate) << QList<int>{400, 700, 1000, 1500, 2500};
     QTest::newRow("/s, SIGINT") << saver << int(Interrupt) << QList<int>{450, 1200};
+    QTest::newRow("/s, SIGHUP") << saver << int(HangUp) << QList<int>{400, 1500};
     QTest::newRow("/s, the screen resized") << saver << int(ScreenResized) << QList<int>{500, 1000, 1500, 2500};
     QTest::newRow("settings dialog, Escape") << dialog << int(Escape) << QList<int>{600, 1000, 1500, 2500};
     QTest::newRow("settings dialog, SIGTERM") << dialog << int(Terminate) << QList<int>{400, 800, 1500};
+    QTest::newRow("settings dialog, SIGHUP") << dialog << int(HangUp) << QList<int>{400};
+    QTest::newRow("/p, SIGHUP") << preview << int(HangUp) << QList<int>{400};
     QTest::newRow("/p, the host gone") << preview << int(HostGone) << QList<int>{200, 600, 1000, 1500, 2500};
     QTest::newRow("--window-id, SIGTERM") << hack << int(Terminate) << QList<int>{400, 700, 1500};
 }
@@ -109,7 +118,8 @@ void TestLifecycle::endsCleanlyAtAnyMoment()
         switch (event) {
         case Terminate:
         case Interrupt:
-            QCOMPARE(kill(pid_t(program.pid()), event == Terminate ? SIGTERM : SIGINT), 0);
+        case HangUp:
+            QCOMPARE(kill(pid_t(program.pid()), signalOf(Event(event))), 0);
             break;
         case HostGone:
             session.display->destroyWindow(host);

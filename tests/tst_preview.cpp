@@ -230,11 +230,11 @@ void TestPreview::endsWithoutHost_data()
 {
     QTest::addColumn<QString>("handle");
     QTest::addColumn<bool>("destroyedWindow"); // pass the id of a window that existed once
-    QTest::addColumn<QString>("named");        // the handle as the program reads it; empty: the id
+    QTest::addColumn<QString>("named");        // the handle as the program names it; empty: the id
 
     QTest::newRow("zero") << "0" << false << "0";
-    QTest::newRow("not decimal (0x1A)") << "0x1A" << false << "0";
-    QTest::newRow("negative") << "-1" << false << "4294967295";
+    QTest::newRow("hex naming no window (0x1A)") << "0x1A" << false << "0x1A";
+    QTest::newRow("negative") << "-1" << false << "-1";
     QTest::newRow("a window that is gone") << QString() << true << QString();
 }
 

@@ -23,6 +23,7 @@ const int kExitTimeoutMs = 10000;
 const int kServerTimeoutS = 2; // the X server's own blanking, shortened to fit a test
 const QRect kHost(40, 30, 320, 200);
 const int kEndingTimeoutMs = 5000;
+const int kHangUpMs = 3000; // several times what a signal takes to end the saver
 // Set by the ending of endsAtOnceWhileTheLoopIsHeld; outlives the test, as the quitter's thread may.
 std::atomic<bool> gEnded(false);
 
@@ -45,8 +46,9 @@ bool showsWindow(const XDisplay &display, qint64 pid, quintptr host)
 }
 } // namespace
 
-// SIGTERM and SIGINT end the program as closing its windows would: in this process with plain
-// windows, and in the built program in every mode.
+// SIGTERM, SIGINT and SIGHUP end the program as closing its windows would: in this process with
+// plain windows, and in the built program in every mode; hangups ignored from the start (nohup)
+// stay ignored.
 class TestSignalQuitter : public QObject
 {
     Q_OBJECT
@@ -55,8 +57,10 @@ private slots:
     void announcesSignal_data();
     void announcesSignal();
     void endsAtOnceWhileTheLoopIsHeld();
+    void leavesIgnoredHangUpsIgnored();
     void endsProgramCleanly_data();
     void endsProgramCleanly();
+    void outlivesItsTerminalUnderNohup();
 };
 
 void TestSignalQuitter::announcesSignal_data()
@@ -67,9 +71,11 @@ void TestSignalQuitter::announcesSignal_data()
 
     QTest::newRow("SIGTERM") << int(SIGTERM) << 1 << false;
     QTest::newRow("SIGINT") << int(SIGINT) << 1 << false;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << 1 << false;
     QTest::newRow("a burst of SIGTERM") << int(SIGTERM) << 5 << false;
     QTest::newRow("SIGTERM as the program starts") << int(SIGTERM) << 1 << true;
     QTest::newRow("SIGINT twice as the program starts") << int(SIGINT) << 2 << true;
+    QTest::newRow("SIGHUP as the program starts") << int(SIGHUP) << 1 << true;
 }
 
 // Real signals to this process: the event loop hears of them once, those that came before it
@@ -122,6 +128,22 @@ void TestSignalQuitter::endsAtOnceWhileTheLoopIsHeld()
     QVERIFY(gEnded);
 }
 
+// As nohup starts a program: a hangup neither reaches the event loop nor kills the process, and
+// the quitter leaves the signal as it found it.
+void TestSignalQuitter::leavesIgnoredHangUpsIgnored()
+{
+    std::signal(SIGHUP, SIG_IGN);
+    const auto restore = qScopeGuard([] { std::signal(SIGHUP, SIG_DFL); });
+    {
+        SignalQuitter quitter;
+        QVERIFY(signalAction(SIGHUP) == SIG_IGN);
+        QVERIFY(signalAction(SIGTERM) != SIG_DFL);
+        std::raise(SIGHUP);
+        QVERIFY(!quitter.hasSignalled());
+    }
+    QVERIFY(signalAction(SIGHUP) == SIG_IGN);
+}
+
 void TestSignalQuitter::endsProgramCleanly_data()
 {
     QTest::addColumn<QStringList>("arguments"); // "<host>" stands for a host window's id
@@ -130,10 +152,14 @@ void TestSignalQuitter::endsProgramCleanly_data()
 
     QTest::newRow("/s, SIGTERM") << QStringList{"/s"} << false << int(SIGTERM);
     QTest::newRow("/s, SIGINT") << QStringList{"/s"} << false << int(SIGINT);
+    QTest::newRow("/s, SIGHUP") << QStringList{"/s"} << false << int(SIGHUP);
     QTest::newRow("/p, SIGTERM") << QStringList{"/p", "<host>"} << false << int(SIGTERM);
+    QTest::newRow("/p, SIGHUP") << QStringList{"/p", "<host>"} << false << int(SIGHUP);
     QTest::newRow("--root, SIGTERM") << QStringList{"--root"} << true << int(SIGTERM);
+    QTest::newRow("--root, SIGHUP") << QStringList{"--root"} << true << int(SIGHUP);
     QTest::newRow("settings dialog, SIGTERM") << QStringList{} << false << int(SIGTERM);
     QTest::newRow("settings dialog, SIGINT") << QStringList{"/c"} << false << int(SIGINT);
+    QTest::newRow("settings dialog, SIGHUP") << QStringList{"/c"} << false << int(SIGHUP);
 }
 
 // Status 0 and the settings file written, as at any normal end. The saver also gives the X
@@ -172,6 +198,25 @@ void TestSignalQuitter::endsProgramCleanly()
     QVERIFY(QFile::exists(program.settingsPath()));
     if (saver)
         QTRY_COMPARE_WITH_TIMEOUT(XDisplay::serverSaverState(observer.get()), ScreenSaverOn, 5 * kServerTimeoutS * 1000);
+}
+
+// The saver started with nohup from a terminal that then closes: it goes on, and SIGTERM still
+// ends it cleanly.
+void TestSignalQuitter::outlivesItsTerminalUnderNohup()
+{
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.errorString()));
+    SaverProcess program(session.server.display());
+    program.setLauncher(QStringLiteral("nohup"));
+    QVERIFY2(program.start({"/s"}), qPrintable(program.errorString()));
+    QVERIFY2(session.display->waitForWindows(program.pid(), 1, kWindowTimeoutMs), program.standardError().constData());
+
+    QCOMPARE(kill(pid_t(program.pid()), SIGHUP), 0);
+    QVERIFY2(!program.waitForExit(kHangUpMs), program.standardError().constData());
+    QVERIFY(!session.display->viewableWindowsOf(program.pid()).isEmpty());
+    QCOMPARE(kill(pid_t(program.pid()), SIGTERM), 0);
+    QVERIFY(program.waitForExit(kExitTimeoutMs));
+    QCOMPARE(program.uncleanEnd(), QString());
 }
 
 TELLORIN_GUI_TEST_MAIN(TestSignalQuitter)

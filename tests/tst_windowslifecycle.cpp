@@ -89,9 +89,8 @@ void TestWindowsLifecycle::previewWithoutItsWindow()
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QVERIFY(QFile::exists(program.settingsPath()));
-    const QString named = QString::number(handle.toInt());
     QCOMPARE(program.programErrorLines(),
-             QStringList{QStringLiteral("Tellorin: no window %1 to draw the preview in").arg(named)});
+             QStringList{QStringLiteral("Tellorin: no window %1 to draw the preview in").arg(handle)});
 }
 
 QTEST_GUILESS_MAIN(TestWindowsLifecycle)

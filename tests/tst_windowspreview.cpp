@@ -20,17 +20,19 @@ struct HostWindow
 };
 
 // Windows' display settings as the saver meets them: a window of another process with a
-// preview pane, which starts the saver with "/p <pane>" and hides or destroys the pane when
-// the user moves on. tests/wine/preview-host.c is the program; this drives it.
+// preview pane, which starts the saver with "/p <pane>" (or the switch given: "/p:" joins the
+// handle to it) and hides or destroys the pane when the user moves on.
+// tests/wine/preview-host.c is the program; this drives it.
 class PreviewHost
 {
 public:
-    PreviewHost(const WinePrefix &wine, const QString &saverProgram, const QSize &pane)
+    PreviewHost(const WinePrefix &wine, const QString &saverProgram, const QSize &pane,
+                const QString &previewSwitch)
     {
         process.setProcessChannelMode(QProcess::SeparateChannels);
         wine.start(process, windowsProgram(QStringLiteral("preview-host.exe")),
                    {WinePrefix::windowsPath(saverProgram), QString::number(pane.width()),
-                    QString::number(pane.height())});
+                    QString::number(pane.height()), previewSwitch});
         const QStringList paneLine = readLine().split(' ');
         const QStringList saverLine = readLine().split(' ');
         if (paneLine.size() == 6 && paneLine.at(0) == QLatin1String("pane")
@@ -134,7 +136,6 @@ private slots:
     void initTestCase();
     void livesInThePaneUntilItGoes_data();
     void livesInThePaneUntilItGoes();
-    void previewWithoutHandleRefuses();
 
 private:
     WineSession session;
@@ -150,10 +151,12 @@ void TestWindowsPreview::livesInThePaneUntilItGoes_data()
     QTest::addColumn<QSize>("pane");
     QTest::addColumn<QByteArray>("end");
     QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("previewSwitch");
 
     // The display settings' own pane is 152 by 112.
-    QTest::newRow("hidden") << QSize(152, 112) << QByteArray("hide") << "hidden";
-    QTest::newRow("destroyed") << QSize(301, 187) << QByteArray("destroy") << "destroyed";
+    QTest::newRow("hidden") << QSize(152, 112) << QByteArray("hide") << "hidden" << "/p";
+    QTest::newRow("destroyed") << QSize(301, 187) << QByteArray("destroy") << "destroyed" << "/p";
+    QTest::newRow("/p:<pane>, hidden") << QSize(152, 112) << QByteArray("hide") << "hidden" << "/p:";
 }
 
 void TestWindowsPreview::livesInThePaneUntilItGoes()
@@ -161,13 +164,14 @@ void TestWindowsPreview::livesInThePaneUntilItGoes()
     QFETCH(QSize, pane);
     QFETCH(QByteArray, end);
     QFETCH(QString, reply);
+    QFETCH(QString, previewSwitch);
 
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString program = folder.filePath(QStringLiteral("Tellorin.scr"));
     QVERIFY(QFile::copy(windowsProgram(QStringLiteral("Tellorin.scr")), program));
 
-    PreviewHost host(*session.wine, program, pane);
+    PreviewHost host(*session.wine, program, pane, previewSwitch);
     QVERIFY2(host.isRunning(), qPrintable(host.output()));
     QCOMPARE(host.pane().size(), pane);
     const QImage before = session.display->grabRoot();
@@ -189,19 +193,6 @@ void TestWindowsPreview::livesInThePaneUntilItGoes()
     QVERIFY(host.send(end, reply));
     QCOMPARE(host.waitForSaverExit(kExitTimeoutMs), 0);
     QVERIFY(QFileInfo::exists(folder.filePath(QStringLiteral("Tellorin.ini"))));
-}
-
-void TestWindowsPreview::previewWithoutHandleRefuses()
-{
-    SaverProcess saver(session.server.display(), windowsProgram(QStringLiteral("Tellorin.scr")));
-    session.wine->prepare(saver);
-    session.display->watchMappedWindows();
-    QVERIFY2(saver.start({"/p"}), qPrintable(saver.errorString()));
-    QVERIFY(saver.waitForExit(kWindowTimeoutMs));
-    QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(saver.exitCode(), 2);
-    QVERIFY(session.display->mappedWindows().isEmpty());
-    QVERIFY(!QFileInfo::exists(saver.settingsPath()));
 }
 
 QTEST_GUILESS_MAIN(TestWindowsPreview)

@@ -1,4 +1,5 @@
-#include "harness/WinePrefix.h"
+#include "harness/SaverProcess.h"
+#include "harness/WineSession.h"
 
 #include <QMap>
 #include <QRegularExpression>
@@ -6,8 +7,12 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <X11/keysym.h>
+
 namespace {
 const int kToolTimeoutMs = 60000;
+const int kWindowTimeoutMs = 90000; // Wine's start and llvmpipe's contexts on a loaded machine
+const int kExitTimeoutMs = 30000;
 const quint32 kFixedInfoSignature = 0xFEEF04BD;
 const QString kPackage = QStringLiteral("Tellorin-" TELLORIN_VERSION);
 
@@ -116,24 +121,45 @@ VersionBlock versionBlockOf(const QString &program)
                                     {QStringLiteral("-x"), QStringLiteral("--raw"),
                                      QStringLiteral("--type=16"), program}));
 }
+
+// What a command line starts, as a Windows user sees it.
+enum Outcome {
+    Saver,    // a window over the whole screen, until a key
+    Dialog,   // the settings dialog, until Escape
+    Usage,    // the usage in a message box, until Escape; status 2 and nothing written
+    NoWindow, // the bad-handle line, no window, the settings written, status 0
+};
+
 } // namespace
 
 // The Windows program file as it ships: one file that starts on a bare Windows, with the icon
-// and the version block that Windows shows for it; and the packages that carry it, the zip
-// with what the README says it holds and the setup program with Tellorin's icon and name.
+// and the version block that Windows shows for it, and starts what its command line asks for;
+// and the packages that carry it, the zip with what the README says it holds and the setup
+// program with Tellorin's icon and name.
 class TestWindowsProgram : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void importsSystemDllsOnly();
     void carriesItsIcon_data();
     void carriesItsIcon();
     void carriesItsVersionBlock();
     void setupNamesTellorin();
     void zipHoldsWhatTheReadmeSays();
+    void startsWhatItIsAsked_data();
+    void startsWhatItIsAsked();
+
+private:
+    WineSession session;
 };
 
+// One Wine session for the command lines, each run ended before the next.
+void TestWindowsProgram::initTestCase()
+{
+    QVERIFY2(session.start(), qPrintable(session.errorString()));
+}
 
 void TestWindowsProgram::importsSystemDllsOnly()
 {
@@ -247,6 +273,75 @@ void TestWindowsProgram::zipHoldsWhatTheReadmeSays()
     QVERIFY(program.open(QIODevice::ReadOnly));
     QVERIFY(runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, kPackage + QStringLiteral("/Tellorin.scr")})
             == program.readAll());
+}
+
+void TestWindowsProgram::startsWhatItIsAsked_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("handle"); // as the bad-handle line names it
+
+    const QString none;
+    QTest::newRow("-s") << QStringList{"-s"} << int(Saver) << none;
+    QTest::newRow("-S") << QStringList{"-S"} << int(Saver) << none;
+    QTest::newRow("-C:<owner>") << QStringList{"-C:65554"} << int(Dialog) << none;
+    // A number after a switch the program does not know is no window handle.
+    QTest::newRow("/a 123") << QStringList{"/a", "123"} << int(Usage) << none;
+    QTest::newRow("xc") << QStringList{"xc"} << int(Usage) << none;
+    QTest::newRow("/p without a handle") << QStringList{"/p"} << int(Usage) << none;
+    QTest::newRow("/p: without a handle") << QStringList{"/p:"} << int(Usage) << none;
+    QTest::newRow("/p -1") << QStringList{"/p", "-1"} << int(NoWindow) << "-1";
+    QTest::newRow("/p:abc") << QStringList{"/p:abc"} << int(NoWindow) << "abc";
+    // Windows writes handles in decimal: this is no handle at all.
+    QTest::newRow("/p 0x200001") << QStringList{"/p", "0x200001"} << int(NoWindow) << "0x200001";
+}
+
+void TestWindowsProgram::startsWhatItIsAsked()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, outcome);
+    QFETCH(QString, handle);
+
+    XDisplay &display = *session.display;
+    SaverProcess program(session.server.display(), windowsProgram(QStringLiteral("Tellorin.scr")));
+    session.wine->prepare(program);
+    display.watchMappedWindows();
+    const QList<quintptr> mappedBefore = display.mappedWindows(); // those of the rows before
+    QVERIFY2(program.start(arguments), qPrintable(program.errorString()));
+    switch (outcome) {
+    case Saver:
+        QVERIFY2(program.waitUntil([&] { return display.viewableGeometriesOf(program.pid()) == session.server.screens(); },
+                                   kWindowTimeoutMs),
+                 program.standardError().constData());
+        QVERIFY(program.repeatUntilExit([&] { display.pressKey(XK_a); }, kExitTimeoutMs));
+        QCOMPARE(program.uncleanEnd(), QString());
+        break;
+    case NoWindow:
+        QVERIFY(program.waitForExit(kWindowTimeoutMs));
+        QCOMPARE(program.uncleanEnd({QStringLiteral("Tellorin: no window %1 to draw the preview in").arg(handle)}),
+                 QString());
+        QCOMPARE(program.programErrorLines().size(), 1);
+        QCOMPARE(display.mappedWindows(), mappedBefore);
+        break;
+    default: {
+        QVERIFY2(program.waitUntil([&] { return !display.viewableWindowsOf(program.pid()).isEmpty(); }, kWindowTimeoutMs),
+                 program.standardError().constData());
+        const XDisplay::WindowInfo window = display.waitForSettledWindow(program.pid(), kWindowTimeoutMs);
+        QVERIFY(window.id);
+        QVERIFY(window.geometry.width() < display.rootSize().width()); // not a saver
+        QVERIFY(program.repeatUntilExit([&] { display.pressKey(XK_Escape); }, kExitTimeoutMs));
+        if (outcome == Dialog) {
+            QCOMPARE(program.uncleanEnd(), QString());
+            break;
+        }
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 2);
+        QVERIFY(program.programErrorLines().isEmpty());
+        QCOMPARE(QDir(program.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{"Tellorin.scr"});
+        break;
+    }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestWindowsProgram)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 namespace {
 const int kStartTimeoutMs = 10000;
 const int kTerminateTimeoutMs = 5000;
+const int kRepeatMs = 500;
 const QString kSettingsName = QStringLiteral("Tellorin.ini");
 } // namespace
 
@@ -190,6 +192,21 @@ bool SaverProcess::waitForExit(int timeoutMs)
         process.waitForFinished(timeoutMs);
     collectOutput();
     return !isRunning();
+}
+
+bool SaverProcess::waitUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return condition() || !isRunning(); }, timeoutMs) && condition();
+}
+
+bool SaverProcess::repeatUntilExit(const std::function<void()> &input, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (isRunning() && !deadline.hasExpired()) {
+        input();
+        waitForExit(kRepeatMs);
+    }
+    return waitForExit(0);
 }
 
 bool SaverProcess::isRunning() const { return process.state() != QProcess::NotRunning; }

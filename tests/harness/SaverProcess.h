@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 // The real Tellorin binary, run from a copy in a fresh temporary folder: the program keeps its
 // settings file beside itself (QCoreApplication::applicationDirPath), so every run starts
 // without settings and writes them where the test can read them. A symlink would not do: the
@@ -74,6 +76,12 @@ public:
 
     // True if the program ended within the timeout.
     bool waitForExit(int timeoutMs);
+    // Waits, processing Qt events, until condition holds; false when the time runs out, and at
+    // once when the program ends first, as one that refused its command line does.
+    bool waitUntil(const std::function<bool()> &condition, int timeoutMs);
+    // Does input (a key, a click) again and again, half a second apart, until the program ends,
+    // as input sent before its window has the focus is lost; true if it ended within the time.
+    bool repeatUntilExit(const std::function<void()> &input, int timeoutMs);
     bool isRunning() const;
     int exitCode() const;
     // NormalExit, or CrashExit if a signal ended it.

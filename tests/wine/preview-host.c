@@ -1,7 +1,10 @@
 /* A preview host as Windows' display settings are one: a window with a preview pane, in which
  * it starts a screen saver with "/p <decimal handle of the pane>".
  *
- *     preview-host.exe <saver program> <pane width> <pane height>
+ *     preview-host.exe <saver program> <pane width> <pane height> [<switch>]
+ *
+ * <switch> replaces "/p"; one that ends in a colon takes the handle right after it, as in
+ * "/p:1234", as some hosts write it.
  *
  * It prints, one line each, flushed:
  *     pane <handle> <screen x> <screen y> <client width> <client height>
@@ -167,13 +170,15 @@ static HWND makeWindows(HINSTANCE instance, int paneWidth, int paneHeight)
     return pane;
 }
 
-static BOOL startSaver(const wchar_t *program)
+static BOOL startSaver(const wchar_t *program, const wchar_t *previewSwitch)
 {
     STARTUPINFOW startup = {0};
     wchar_t commandLine[1024];
+    const size_t length = wcslen(previewSwitch);
+    const wchar_t *separator = length && previewSwitch[length - 1] == L':' ? L"" : L" ";
     startup.cb = sizeof startup;
-    swprintf(commandLine, sizeof commandLine / sizeof *commandLine, L"\"%ls\" /p %llu", program,
-             (unsigned long long)(ULONG_PTR)pane);
+    swprintf(commandLine, sizeof commandLine / sizeof *commandLine, L"\"%ls\" %ls%ls%llu", program,
+             previewSwitch, separator, (unsigned long long)(ULONG_PTR)pane);
     if (!CreateProcessW(program, commandLine, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &saver))
         return FALSE;
     say("saver %lu", saver.dwProcessId);
@@ -185,12 +190,12 @@ int main(void)
     int count = 0;
     wchar_t **arguments = CommandLineToArgvW(GetCommandLineW(), &count);
     MSG message;
-    if (!arguments || count != 4) {
-        fprintf(stderr, "usage: preview-host <saver program> <pane width> <pane height>\n");
+    if (!arguments || count < 4 || count > 5) {
+        fprintf(stderr, "usage: preview-host <saver program> <pane width> <pane height> [<switch>]\n");
         return 2;
     }
     makeWindows(GetModuleHandleW(NULL), _wtoi(arguments[2]), _wtoi(arguments[3]));
-    if (!startSaver(arguments[1])) {
+    if (!startSaver(arguments[1], count == 5 ? arguments[4] : L"/p")) {
         fprintf(stderr, "cannot start the saver: %lu\n", GetLastError());
         return 1;
     }
