@@ -2,6 +2,7 @@
 
 #include "app/ProgramEnd.h"
 #include "app/Qt1.h"
+#include "platform/Platform.h"
 #include "platform/SaverLayerShell.h"
 
 #include <QGuiApplication>
@@ -16,6 +17,7 @@ SaverScreens::SaverScreens(const SettingsStore::Values &settings, QObject *paren
         cover(screen);
     connect(qGuiApp, &QGuiApplication::screenAdded, this, &SaverScreens::slotScreenAdded);
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, &SaverScreens::slotScreenRemoved);
+    connect(qGuiApp, &QCoreApplication::aboutToQuit, this, &SaverScreens::slotEnd);
 }
 
 // At the screen's full geometry, task bars included, or on a Wayland compositor's overlay layer
@@ -79,4 +81,12 @@ void SaverScreens::slotScreenGeometry()
     const QSharedPointer<Qt1> window = windows.value(screen);
     if (window)
         window->setGeometry(screen->geometry());
+}
+
+// Once the event loop is left the windows are destroyed one after the other, each writing the
+// settings and freeing its OpenGL resources: each would stay on its screen until its turn came.
+void SaverScreens::slotEnd()
+{
+    for (const QSharedPointer<Qt1> &window : qAsConst(windows))
+        Platform::instance().takeOffScreen(window->winId());
 }

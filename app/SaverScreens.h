@@ -14,7 +14,8 @@ class Qt1;
 // whole, and follows it when its size or place changes (a resolution change, a monitor that
 // renegotiates its mode as it wakes); a screen that appears gets a window of its own, and one
 // that goes takes its window with it. A saver that left part of a screen uncovered would show
-// the desktop it is meant to hide.
+// the desktop it is meant to hide. As the program ends, every window leaves the screen at once,
+// before any of them is destroyed.
 class SaverScreens : public QObject
 {
     Q_OBJECT
@@ -27,6 +28,7 @@ private slots:
     void slotScreenAdded(QScreen *screen);
     void slotScreenRemoved(QScreen *screen);
     void slotScreenGeometry();
+    void slotEnd();
 
 private:
     void cover(QScreen *screen);

@@ -35,6 +35,10 @@ public:
     virtual bool isWindowSeen(std::uintptr_t window) = 0;
     // False while the system has powered the display down; true where it cannot tell.
     virtual bool isDisplayPowered() = 0;
+    // Takes one of this program's top-level windows off the screen for good, at once, as the
+    // program ends: what lies under it shows again, and destroying it later has nothing left
+    // to wait for. Nothing to do where a window goes as soon as it is destroyed (X11, Wayland).
+    virtual void takeOffScreen(std::uintptr_t) {}
 };
 
 #endif

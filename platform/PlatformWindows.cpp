@@ -15,6 +15,7 @@ public:
     bool isWindowVisible(std::uintptr_t host) override;
     bool isWindowSeen(std::uintptr_t window) override;
     bool isDisplayPowered() override;
+    void takeOffScreen(std::uintptr_t window) override;
 
 private:
     static bool covers(HWND window);
@@ -180,4 +181,20 @@ bool PlatformWindows::isDisplayPowered()
                                              DEVICE_NOTIFY_WINDOW_HANDLE);
     }
     return displayState != 0;
+}
+
+// Under Wine, hiding a window is what takes the time: Wine hands a full-screen or activated window
+// to the window manager, and before it unmaps one it waits for the manager to have taken it, two
+// seconds at most. On an X server without a window manager each saver window stayed on its
+// screen that long as Qt hid it, one after the other, and DestroyWindow hides a window first too.
+// An empty window region takes the window off the screen at once, Windows repainting what lies
+// under it and Wine shaping its X window to nothing; with WS_VISIBLE cleared after it, the window
+// counts as hidden already, so that neither Qt nor DestroyWindow hides it again, and Wine
+// destroys its X window without waiting.
+void PlatformWindows::takeOffScreen(std::uintptr_t handle)
+{
+    const HWND window = toWindow(handle);
+    // The system owns the region from here on.
+    SetWindowRgn(window, CreateRectRgn(0, 0, 0, 0), TRUE);
+    SetWindowLongPtrW(window, GWL_STYLE, GetWindowLongPtrW(window, GWL_STYLE) & ~LONG_PTR(WS_VISIBLE));
 }

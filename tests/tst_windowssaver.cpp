@@ -33,6 +33,8 @@ private slots:
     void drawsTheSceneOnEveryScreen();
     void endsOnInput_data();
     void endsOnInput();
+    void leavesEveryScreenAtOnce_data();
+    void leavesEveryScreenAtOnce();
     void standsStillWhileCovered();
 
 private:
@@ -134,6 +136,47 @@ void TestWindowsSaver::endsOnInput()
 
     // A saver changes no setting, and writes none.
     QCOMPARE(fileContents(saver.settingsPath()), stored);
+}
+
+void TestWindowsSaver::leavesEveryScreenAtOnce_data()
+{
+    QTest::addColumn<int>("screens");
+
+    QTest::newRow("one screen") << 1;
+    QTest::newRow("two screens") << 2;
+}
+
+// Wine hands the saver's windows to the window manager, and before it unmaps one it waits for the
+// manager to have taken it, two seconds at most; the suite's X servers have no window manager, as
+// a session without one, so every window the saver hid stayed on its screen two seconds, one after
+// the other. Wine says so on standard error each time it gives up waiting, once its debug channel
+// for X events reports its problems: the saver ends without a single such wait, its windows gone
+// from the server and the end as clean as ever.
+void TestWindowsSaver::leavesEveryScreenAtOnce()
+{
+    QFETCH(int, screens);
+
+    WineSession session;
+    QVERIFY2(session.start(screens), qPrintable(session.errorString()));
+    XDisplay &display = *session.display;
+    const WinePrefix &wine = *session.wine;
+
+    SaverProcess saver(session.server.display(), windowsProgram(QStringLiteral("Tellorin.scr")));
+    wine.prepare(saver);
+    saver.setEnvironmentValue(QStringLiteral("WINEDEBUG"), QStringLiteral("-all,fixme+event"));
+    QVERIFY2(saver.start({"/s"}), qPrintable(saver.errorString()));
+    QVERIFY2(display.waitForWindows(saver.pid(), screens, kWindowTimeoutMs), saver.standardError().constData());
+    QVERIFY(SceneCheck::awaited(display, session.server.screens().constFirst(), kSceneTimeoutMs).looksRight());
+    QVERIFY(flagSays(wine, "1"));
+
+    QVERIFY(display.pressKey(XK_a));
+    QTRY_VERIFY_WITH_TIMEOUT(display.viewableWindowsOf(saver.pid()).isEmpty(), kExitTimeoutMs);
+    QVERIFY(saver.waitForExit(kExitTimeoutMs));
+    const QString wrong = saver.uncleanEnd();
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QVERIFY(flagSays(wine, "0"));
+    const QByteArray waited = "wait_for_withdrawn_state";
+    QVERIFY2(!saver.standardError().contains(waited), saver.standardError().constData());
 }
 
 // A window of another Windows program over the whole screen, above the saver's: the saver
