@@ -132,16 +132,18 @@ int changeXScreenSaverList(int argc, char *argv[], LaunchMode::Kind kind)
     return done ? 0 : 1;
 }
 
-// A preview, a saver daemon's hack among them, ends because its host went or it was told to:
-// nothing is left to do, as a preview changes no setting. Freeing the OpenGL objects is worse
-// than useless there. A daemon destroys its window as it stops the hack, and the preview's windows go with it;
-// made current on a window that no longer exists, Mesa's software driver reads a size the server
-// never sent and clears buffers of that size, which held the end up by seconds, once by over half
-// a minute. And the daemons run their hacks at nice 10: beside busy programs a hack gets a tenth
-// of a core or less, and even the rest of the toolkit's and the driver's teardown took most of a
-// second while the daemon may already be starting the next hack. The system frees it all with
-// the process.
-[[noreturn]] void endPreview(int code)
+// A saver or a preview, a saver daemon's hack among them, has nothing left to do once its loop
+// has returned: neither changes a setting, the system's saver was handed back as the end was asked
+// for, and the saver's windows have left the screen. Freeing the OpenGL objects is worse than
+// useless there. A daemon destroys its window as it stops the hack, and the preview's windows go
+// with it; made current on a window that no longer exists, Mesa's software driver reads a size
+// the server never sent and clears buffers of that size, which held the end up by seconds, once
+// by over half a minute. The daemons run their hacks at nice 10: beside busy programs a hack gets
+// a tenth of a core or less, and even the rest of the toolkit's and the driver's teardown took
+// most of a second while the daemon may already be starting the next hack. And a saver on
+// several screens freed each view's context and textures in turn, tens of milliseconds a screen
+// before the process was gone. The system frees it all with the process.
+[[noreturn]] void endProcess(int code)
 {
     std::_Exit(code);
 }
@@ -219,7 +221,7 @@ int main(int argc, char *argv[])
         // The daemon that stopped it waits for it to go, and at nice 10 beside busy programs a
         // single frame (the first use of a drawing state compiles a shader) takes seconds: a
         // signal ends the preview at once, from a thread of its own.
-        signalQuitter.endAtOnce([] { endPreview(0); });
+        signalQuitter.endAtOnce([] { endProcess(0); });
         preview->show();
         break;
     case LaunchMode::Saver:
@@ -232,7 +234,7 @@ int main(int argc, char *argv[])
         break;
     }
     const int code = application.exec();
-    if (preview)
-        endPreview(code);
+    if (preview || saverScreens)
+        endProcess(code);
     return code;
 }
