@@ -7,14 +7,6 @@
 namespace {
 using Values = SettingsStore::Values;
 
-QString describe(const Values &values)
-{
-    QStringList words;
-    for (Flag flag : everyFlag())
-        words << QStringLiteral("%1 %2").arg(keyOf(flag)).arg(values.*memberOf(flag));
-    return words.join(' ') + QStringLiteral(" interval %1").arg(values.iTimerPlanet);
-}
-
 const QByteArray kStored = "[General]\nInfo=false\nPlanet=true\nPlanetOrbit=false\nPlanetRandom=true\n"
                            "Time=false\nTitle=true\nTimerCHange=7000\n";
 } // namespace

@@ -30,14 +30,6 @@ const QList<quint32> kInfoAndTimeOff{XK_space, XK_Tab, XK_Tab, XK_space, XK_Retu
 // keyboard's own repeat, which a check box ignores, and XTest's keys come at the server's time.
 const int kKeyGapMs = 50;
 
-QString describe(const SettingsStore::Values &values)
-{
-    QStringList words;
-    for (Flag flag : everyFlag())
-        words << QStringLiteral("%1=%2").arg(keyOf(flag)).arg(values.*memberOf(flag));
-    return words.join(' ') + QStringLiteral(" TimerCHange=%1").arg(values.iTimerPlanet);
-}
-
 QByteArray readFile(const QString &path)
 {
     QFile file(path);

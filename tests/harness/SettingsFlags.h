@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // Settings as a test names them: the flags that are on, by their keys in Tellorin.ini, every
 // other flag off, and the interval in milliseconds.
@@ -40,6 +41,15 @@ inline SettingsStore::Values withFlags(const QList<Flag> &on, int interval)
         values.*memberOf(flag) = on.contains(flag);
     values.iTimerPlanet = interval;
     return values;
+}
+
+// The settings in a line a failed comparison shows: "Info=1 Planet=0 ... TimerCHange=7000".
+inline QString describe(const SettingsStore::Values &values)
+{
+    QStringList words;
+    for (Flag flag : everyFlag())
+        words << QStringLiteral("%1=%2").arg(keyOf(flag)).arg(values.*memberOf(flag));
+    return words.join(' ') + QStringLiteral(" TimerCHange=%1").arg(values.iTimerPlanet);
 }
 
 #endif
