@@ -198,19 +198,21 @@ bool SettingsStore::write(const QString &path, const Values &values)
 }
 
 // Written aside and then renamed into place, which fails where a file came first: another copy
-// of the program that started at the same moment, or the user's save in its dialog.
+// of the program that started at the same moment, or the user's save in its dialog. The file
+// aside is named by the process, not made by QTemporaryFile, whose handle stays open until it
+// is destroyed and on Windows keeps QSettings from replacing the file.
 bool SettingsStore::create(const QString &path, const Values &values)
 {
     if (inspect(path) != Entry::Missing)
         return false;
-    const QString folder = QFileInfo(path).absolutePath();
-    QTemporaryFile aside(folder + QStringLiteral("/Tellorin-XXXXXX.ini"));
-    if (!QDir().mkpath(folder) || !aside.open())
+    const QString aside = QStringLiteral("%1.%2.new").arg(path).arg(QCoreApplication::applicationPid());
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !writeKeys(aside, values)) {
+        QFile::remove(aside);
         return cannotSave(path, "");
-    aside.close();
-    if (!writeKeys(aside.fileName(), values))
-        return cannotSave(path, "");
-    return QFile::rename(aside.fileName(), path);
+    }
+    const bool placed = QFile::rename(aside, path);
+    QFile::remove(aside);
+    return placed;
 }
 
 QString SettingsStore::loadPath()

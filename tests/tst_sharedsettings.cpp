@@ -1,4 +1,5 @@
 #include "harness/DialogPreview.h"
+#include "harness/FileContents.h"
 #include "harness/SaverProcess.h"
 #include "harness/SettingsFlags.h"
 #include "harness/XSession.h"
@@ -29,12 +30,6 @@ const QList<quint32> kInfoAndTimeOff{XK_space, XK_Tab, XK_Tab, XK_space, XK_Retu
 // Between two keys. Qt takes a key's release and its next press at the same server time for the
 // keyboard's own repeat, which a check box ignores, and XTest's keys come at the server's time.
 const int kKeyGapMs = 50;
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 bool writeFile(const QString &path, const QByteArray &contents)
 {
@@ -254,7 +249,7 @@ void TestSharedSettings::laterConfirmationWins()
     QVERIFY(confirm(*owner, first, {XK_Tab, XK_space, XK_Return})); // "Show planet" off
     QCOMPARE(describe(SettingsStore::read(owner->settingsPath())),
              describe(withFlags({Flag::Info, Flag::PlanetOrbit, Flag::PlanetRandom, Flag::Time, Flag::Title}, 10000)));
-    QCOMPARE(readFile(owner->settingsPath()).count('\n'), 8); // [General] and the seven keys
+    QCOMPARE(fileContents(owner->settingsPath()).count('\n'), 8); // [General] and the seven keys
     QCOMPARE(owner->uncleanEnd(), QString());
     QCOMPARE(second.uncleanEnd(), QString());
 }
@@ -302,7 +297,7 @@ void TestSharedSettings::unchangedRunLeavesTheFile()
     QVERIFY2(owner->waitForExit(kExitTimeoutMs), owner->standardError().constData());
 
     QCOMPARE(owner->uncleanEnd(), QString());
-    QCOMPARE(readFile(owner->settingsPath()), stored);
+    QCOMPARE(fileContents(owner->settingsPath()), stored);
     QCOMPARE(QFileInfo(owner->settingsPath()).lastModified().toSecsSinceEpoch(), dayAgo.toSecsSinceEpoch());
     QCOMPARE(folderEntries(owner->folder()), QStringList({QFileInfo(owner->programPath()).fileName(),
                                                           QStringLiteral("Tellorin.ini")}));
