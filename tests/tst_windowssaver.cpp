@@ -70,7 +70,9 @@ void TestWindowsSaver::drawsTheSceneOnEveryScreen()
     QVERIFY2(saver.start({"/s"}), qPrintable(saver.errorString()));
     QVERIFY2(display.waitForWindows(saver.pid(), screens, kWindowTimeoutMs),
              saver.standardError().constData());
-    QCOMPARE(display.viewableGeometriesOf(saver.pid()), server.screens());
+    // Once each window has taken its screen's size: seen once under a loaded machine, Wine maps
+    // a window at 1024x768 before the full-screen size reaches it.
+    QTRY_COMPARE_WITH_TIMEOUT(display.viewableGeometriesOf(saver.pid()), server.screens(), kWindowTimeoutMs);
 
     // The close-up too, on every screen: drawn in the frame of the screen's window.
     for (const QRect &screen : server.screens()) {

@@ -72,6 +72,11 @@ void SaverProcess::runInPlace()
     inPlace = true;
 }
 
+void SaverProcess::runAs(const QString &path)
+{
+    spelling = path;
+}
+
 bool SaverProcess::start(const QStringList &arguments)
 {
     if (!directory.isValid()) {
@@ -93,7 +98,7 @@ bool SaverProcess::start(const QStringList &arguments)
             runEnvironment.remove(runtime);
         openToEveryone(folder());
     }
-    command << launcher << programPath() << arguments;
+    command << launcher << (spelling.isEmpty() ? programPath() : spelling) << arguments;
 
     output.clear();
     errors.clear();

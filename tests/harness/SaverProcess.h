@@ -48,6 +48,9 @@ public:
     // Runs the binary where it is instead of a copy, as an installer put it there: folder() and
     // settingsPath() are then its own folder's. Call before start().
     void runInPlace();
+    // Starts the program by another path to the same file, as Windows may name it (its 8.3
+    // short name, another case); call before start().
+    void runAs(const QString &path);
 
     // Copies the binary and starts it with the arguments; true once the process runs. May be
     // called again after the program ended: the next run finds the same folder and settings.
@@ -99,6 +102,7 @@ private:
     QProcessEnvironment environment;
     bool unprivileged = false;
     bool inPlace = false;
+    QString spelling;
     QStringList launcher;
     QByteArray output;
     QByteArray errors;
