@@ -15,6 +15,11 @@ bool XSession::startResizable(const QSize &size)
     return connect(server.startResizable(size));
 }
 
+bool XSession::startOutputs(const QList<QRect> &outputs)
+{
+    return connect(server.startOutputs(outputs));
+}
+
 bool XSession::openOwnConnection()
 {
     own = XDisplay::openConnection(server.display());

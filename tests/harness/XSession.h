@@ -26,6 +26,7 @@ public:
     bool start(int screens = 1);
     bool startOneScreen(const QSize &size);
     bool startResizable(const QSize &size);
+    bool startOutputs(const QList<QRect> &outputs);
     // A raw Xlib connection of the test's own besides, in own; false if the server refused it.
     bool openOwnConnection();
     // A plain top-level window of the harness's client, mapped where area says.
