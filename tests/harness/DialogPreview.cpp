@@ -12,15 +12,16 @@ bool isDark(QRgb pixel)
     return qGray(pixel) < 200;
 }
 
-// As dark as the glyphs of a text, black or a link's blue, at their cores.
+// As dark as the glyphs of a text, black or a link's blue, small Windows fonts under Wine
+// included.
 bool isGlyph(QRgb pixel)
 {
-    return qGray(pixel) < 100;
+    return qGray(pixel) < 160;
 }
 
-// Along a row across a line of text, the face gives way to a glyph many times: 20 to 50 times
-// across the about dialog's lines. A frame's edge does once or twice, and a button's short
-// caption with its icon under ten times.
+// Along a row across a line of text, the face gives way to a glyph many times: 15 to 55 times
+// across the about dialog's lines, here and under Wine. A frame's edge does once or twice, and
+// a button's short caption with its icon under ten times.
 const int kGlyphsInALine = 15;
 
 int glyphsAlong(const QImage &screen, int y, int left, int right)
