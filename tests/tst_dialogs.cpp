@@ -296,7 +296,10 @@ void TestDialogs::aboutOpensOverTheRunningPreview_data()
 }
 
 // The about dialog shows its author, link and address on its face over the preview, which
-// goes on drawing around it, not over it.
+// goes on drawing around it, not over it. The screen is read from the server as one image of the
+// root window, as it holds the screen: xwd -root shows a black rectangle wherever one of the
+// program's windows lies over another (the about dialog here, on Xvfb and on Xorg, with or
+// without a window manager), where the screen has the window's pixels.
 void TestDialogs::aboutOpensOverTheRunningPreview()
 {
     QFETCH(bool, byClick);
