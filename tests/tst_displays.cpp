@@ -147,8 +147,8 @@ void TestDisplays::everyMonitorShowsTheScene_data()
     QTest::newRow("a laptop mirrored on a projector") << QList<QRect>{laptop, laptop};
 }
 
-// A monitor that mirrors another shows what the other shows: the two share the one window, and
-// no frames go to a second window underneath that nobody could see.
+// A monitor that mirrors another shows what the other shows: the two share the one window, with
+// no second one stacked under or over it.
 void TestDisplays::everyMonitorShowsTheScene()
 {
     QFETCH(QList<QRect>, outputs);
