@@ -25,6 +25,15 @@ SaverScreens::SaverScreens(const SettingsStore::Values &settings, QObject *paren
 // for it: a window that held the focus before would otherwise keep the keys.
 void SaverScreens::cover(QScreen *screen)
 {
+    connect(screen, &QScreen::geometryChanged, this, &SaverScreens::slotScreenGeometry,
+            Qt::UniqueConnection);
+    // A screen that mirrors another shows the other's window: a second window in the same place
+    // would be drawn under the first, or over it, for nobody.
+    const QSharedPointer<Qt1> mirrored = windowAt(screen->geometry());
+    if (mirrored) {
+        windows.insert(screen, mirrored);
+        return;
+    }
     QSharedPointer<Qt1> window(new Qt1(settings));
     QSurfaceFormat format = window->requestedFormat();
     format.setSwapInterval(hasPacedWindow() ? 0 : 1);
@@ -40,7 +49,15 @@ void SaverScreens::cover(QScreen *screen)
         window->raise();
     }
     windows.insert(screen, window);
-    connect(screen, &QScreen::geometryChanged, this, &SaverScreens::slotScreenGeometry);
+}
+
+QSharedPointer<Qt1> SaverScreens::windowAt(const QRect &geometry) const
+{
+    for (auto covered = windows.cbegin(); covered != windows.cend(); ++covered) {
+        if (covered.key()->geometry() == geometry)
+            return covered.value();
+    }
+    return {};
 }
 
 // The windows swap one after another on the one thread, and a driver with vsync on makes each
@@ -68,19 +85,35 @@ void SaverScreens::slotScreenAdded(QScreen *screen)
         cover(screen);
 }
 
-// Qt would move the window to another screen, which has one already.
+// Qt would move the window to another screen, which has one already; a window that the screen
+// shared with its mirror stays there.
 void SaverScreens::slotScreenRemoved(QScreen *screen)
 {
-    windows.remove(screen);
+    const QSharedPointer<Qt1> window = windows.take(screen);
+    QScreen *mirror = windows.key(window);
+    if (mirror)
+        window->setScreen(mirror);
 }
 
-// A full-screen window keeps its size where no window manager makes it follow its screen.
+// A full-screen window keeps its size where no window manager makes it follow its screen. A
+// screen that leaves its mirror's place gets a window of its own, and one that comes to another
+// screen's place gives its own up for that screen's.
 void SaverScreens::slotScreenGeometry()
 {
     QScreen *screen = qobject_cast<QScreen *>(sender());
-    const QSharedPointer<Qt1> window = windows.value(screen);
-    if (window)
+    const QSharedPointer<Qt1> window = windows.take(screen);
+    if (!window)
+        return;
+    QScreen *mirror = windows.key(window);
+    if (mirror && mirror->geometry() != screen->geometry()) {
+        window->setScreen(mirror);
+        cover(screen);
+    } else if (!mirror && windowAt(screen->geometry())) {
+        cover(screen);
+    } else {
+        windows.insert(screen, window);
         window->setGeometry(screen->geometry());
+    }
 }
 
 // Once the event loop is left the windows are destroyed one after the other, each writing the

@@ -7,6 +7,7 @@
 #include "settings/SettingsStore.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QtTest>
@@ -20,6 +21,8 @@ const int kChangeTimeoutMs = 10000;
 const int kFrameGapMs = 1000;
 const int kToolTimeoutMs = 10000;
 const int kPollMs = 50;
+// The about dialog's author, link and e-mail lines.
+const int kAboutLines = 3;
 // _MOTIF_WM_HINTS: the functions field is valid, and the close function it may offer.
 const uint kMotifFunctionsValid = 0x1;
 const uint kMotifFunctionClose = 0x20;
@@ -83,6 +86,21 @@ bool offersClose(const QString &display, quintptr window)
 // as wide, a fortieth of the width and height from the edges; its frame's top line is a light
 // grey over the dark sky that nothing else in that corner draws. The line is looked for a row
 // either side, so a preview found a pixel off still counts.
+// Where "About..." lies in the settings dialog, from the same dialog shown in the test's own
+// process, with the program's fonts and style: the button row is laid out as it shows.
+QPoint aboutButtonCentre()
+{
+    QtDialogSettings dialog{SettingsStore::Values()};
+    dialog.show();
+    if (!QTest::qWaitForWindowExposed(&dialog))
+        return QPoint();
+    for (QPushButton *button : dialog.findChildren<QPushButton *>()) {
+        if (button->text() == QLatin1String("About..."))
+            return button->mapTo(&dialog, button->rect().center());
+    }
+    return QPoint();
+}
+
 bool showsCloseUp(const QImage &screen, const QRect &preview)
 {
     const int height = preview.height() * 35 / 100;
@@ -116,6 +134,7 @@ private slots:
     void opensFromTheCommandLine_data();
     void opensFromTheCommandLine();
     void controlsActOnThePreviewAtOnce();
+    void aboutOpensOverTheRunningPreview_data();
     void aboutOpensOverTheRunningPreview();
     void aboutLinksToTheShippedGuide();
     void intervalSliderShowsItsSeconds();
@@ -125,7 +144,7 @@ private:
     bool activateDialog(const XDisplay::WindowInfo &dialog, const QRect &preview);
     bool waitForFocus(quintptr window);
     XDisplay::WindowInfo openAbout(const SaverProcess &saver, const XDisplay::WindowInfo &dialog,
-                                   const QRect &preview);
+                                   const QRect &preview, bool byClick = false);
     void pressTimes(quint32 keysym, int times);
 
     XSession session;
@@ -167,17 +186,24 @@ bool TestDialogs::waitForFocus(quintptr window)
     return true;
 }
 
-// Presses "About..." and waits for the about dialog to take the keyboard focus; until the toolkit
-// has made the modal dialog the active window, keys would reach the blocked settings dialog and
-// be dropped.
+// Presses "About...", from the keyboard or by a click, and waits for the about dialog to take the
+// keyboard focus; until the toolkit has made the modal dialog the active window, keys would reach
+// the blocked settings dialog and be dropped.
 XDisplay::WindowInfo TestDialogs::openAbout(const SaverProcess &saver,
-                                            const XDisplay::WindowInfo &dialog, const QRect &preview)
+                                            const XDisplay::WindowInfo &dialog, const QRect &preview,
+                                            bool byClick)
 {
     if (!activateDialog(dialog, preview))
         return {};
-    for (int i = 0; i < 8; ++i)
-        session.display->pressKey(XK_Tab);
-    session.display->pressKey(XK_space);
+    if (byClick) {
+        const QPoint button = dialog.geometry.topLeft() + aboutButtonCentre();
+        session.display->moveTo(button.x(), button.y());
+        session.display->click(1);
+    } else {
+        for (int i = 0; i < 8; ++i)
+            session.display->pressKey(XK_Tab);
+        session.display->pressKey(XK_space);
+    }
     if (!session.display->waitForWindows(saver.pid(), 2, kWindowTimeoutMs))
         return {};
     for (const XDisplay::WindowInfo &window : session.display->viewableWindowsOf(saver.pid())) {
@@ -261,15 +287,34 @@ void TestDialogs::controlsActOnThePreviewAtOnce()
         QCOMPARE(saved.value(untouched).toString(), QStringLiteral("true"));
 }
 
+void TestDialogs::aboutOpensOverTheRunningPreview_data()
+{
+    QTest::addColumn<bool>("byClick");
+
+    QTest::newRow("Tab and space") << false;
+    QTest::newRow("a click on About...") << true;
+}
+
+// The about dialog shows its author, link and address on its face over the preview, which
+// goes on drawing around it, not over it. The screen is read from the server as one image of the
+// root window, as it holds the screen: xwd -root shows a black rectangle wherever one of the
+// program's windows lies over another (the about dialog here, on Xvfb and on Xorg, with or
+// without a window manager), where the screen has the window's pixels.
 void TestDialogs::aboutOpensOverTheRunningPreview()
 {
+    QFETCH(bool, byClick);
+
     SaverProcess saver(session.server.display());
     QVERIFY2(saver.start({}), qPrintable(saver.errorString()));
     const auto [dialog, preview] = DialogPreview::waitFor(*session.display, saver.pid(), kWindowTimeoutMs);
     QVERIFY2(dialog.id, saver.standardError().constData());
 
-    const XDisplay::WindowInfo about = openAbout(saver, dialog, preview);
+    const XDisplay::WindowInfo about = openAbout(saver, dialog, preview, byClick);
     QVERIFY(about.id);
+    QVERIFY2((about.geometry & preview) == about.geometry, "the about dialog is not over the preview");
+    QTRY_VERIFY_WITH_TIMEOUT(DialogPreview::showsText(session.display->grabRoot(), about.geometry,
+                                                      kAboutLines),
+                             kChangeTimeoutMs);
 
     QCOMPARE(windowTitle(session.server.display(), about.id), QStringLiteral("About Tellorin"));
     const QPair<QSize, QSize> limits = sizeLimits(session.server.display(), about.id);
@@ -277,6 +322,8 @@ void TestDialogs::aboutOpensOverTheRunningPreview()
     QCOMPARE(limits.second, about.geometry.size());
     QVERIFY(!offersClose(session.server.display(), about.id));
     QVERIFY(previewAnimates(preview, about.geometry));
+    // The frames drawn meanwhile left the dialog on top.
+    QVERIFY(DialogPreview::showsText(session.display->grabRoot(), about.geometry, kAboutLines));
 
     QVERIFY(session.display->pressKey(XK_Return)); // its default button, OK
     QTRY_COMPARE_WITH_TIMEOUT(session.display->viewableWindowsOf(saver.pid()).size(), 1, kChangeTimeoutMs);

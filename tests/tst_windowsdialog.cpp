@@ -1,3 +1,4 @@
+#include "harness/DialogPreview.h"
 #include "harness/SaverProcess.h"
 #include "harness/WineSession.h"
 
@@ -10,6 +11,9 @@ namespace {
 const int kWindowTimeoutMs = 90000; // Wine's start and two llvmpipe contexts on a loaded machine
 const int kExitTimeoutMs = 30000;
 const int kFocusMs = 1000;
+const int kChangeTimeoutMs = 10000;
+// The about dialog's author, link and e-mail lines.
+const int kAboutLines = 3;
 } // namespace
 
 // Tellorin.scr's settings dialog under Wine, as Windows opens it: from the Screen Saver
@@ -27,10 +31,12 @@ private slots:
     void opensAndWritesBesideTheProgram_data();
     void opensAndWritesBesideTheProgram();
     void writesPerUserBesideAReadOnlyProgram();
+    void aboutShowsOverTheDialog();
     void answersInAMessageBox_data();
     void answersInAMessageBox();
 
 private:
+    void activate(const XDisplay::WindowInfo &dialog);
     bool closeWithOk(SaverProcess &saver, const XDisplay::WindowInfo &dialog);
 
     WineSession session;
@@ -41,12 +47,18 @@ void TestWindowsDialog::initTestCase()
     QVERIFY2(session.start(), qPrintable(session.errorString()));
 }
 
-// A click into the dialog makes it the active window; Return then presses its default button.
-bool TestWindowsDialog::closeWithOk(SaverProcess &saver, const XDisplay::WindowInfo &dialog)
+// A click into the dialog makes it the active window.
+void TestWindowsDialog::activate(const XDisplay::WindowInfo &dialog)
 {
     session.display->moveTo(dialog.geometry.center().x(), dialog.geometry.top() + dialog.geometry.height() / 3);
     session.display->click(1);
     QTest::qWait(kFocusMs);
+}
+
+// Return presses the active dialog's default button.
+bool TestWindowsDialog::closeWithOk(SaverProcess &saver, const XDisplay::WindowInfo &dialog)
+{
+    activate(dialog);
     return session.display->pressKey(XK_Return) && saver.waitForExit(kExitTimeoutMs)
            && saver.exitStatus() == QProcess::NormalExit && saver.exitCode() == 0;
 }
@@ -100,6 +112,39 @@ void TestWindowsDialog::writesPerUserBesideAReadOnlyProgram()
     QCOMPARE(saved.allKeys().size(), 7);
     QCOMPARE(QDir(saver.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{"Tellorin.scr"});
+}
+
+// "About..." (the ninth control, after the dialog's six check boxes, its slider and OK) opens
+// the about dialog over the settings dialog, its lines of text on its face.
+void TestWindowsDialog::aboutShowsOverTheDialog()
+{
+    SaverProcess saver(session.server.display(), windowsProgram(QStringLiteral("Tellorin.scr")));
+    session.wine->prepare(saver);
+    QVERIFY2(saver.start({"/c"}), qPrintable(saver.errorString()));
+    const XDisplay::WindowInfo dialog = session.display->waitForSettledWindow(saver.pid(), kWindowTimeoutMs);
+    QVERIFY(dialog.id);
+
+    activate(dialog);
+    for (int i = 0; i < 8; ++i)
+        QVERIFY(session.display->pressKey(XK_Tab));
+    QVERIFY(session.display->pressKey(XK_space));
+    QVERIFY(session.display->waitForWindows(saver.pid(), 2, kWindowTimeoutMs));
+    XDisplay::WindowInfo about;
+    for (const XDisplay::WindowInfo &window : session.display->viewableWindowsOf(saver.pid())) {
+        if (window.id != dialog.id)
+            about = window;
+    }
+    QVERIFY2((about.geometry & dialog.geometry) == about.geometry, "the about dialog is not over the dialog");
+    QTRY_VERIFY_WITH_TIMEOUT(DialogPreview::showsText(session.display->grabRoot(), about.geometry, kAboutLines),
+                             kChangeTimeoutMs);
+
+    QVERIFY(session.display->pressKey(XK_Return)); // its OK
+    QTRY_COMPARE_WITH_TIMEOUT(session.display->viewableWindowsOf(saver.pid()).size(), 1, kChangeTimeoutMs);
+    // The focus is back on "About...", which Return would press again; Escape closes the dialog.
+    activate(dialog);
+    QVERIFY(session.display->pressKey(XK_Escape));
+    QVERIFY(saver.waitForExit(kExitTimeoutMs));
+    QCOMPARE(saver.exitCode(), 0);
 }
 
 void TestWindowsDialog::answersInAMessageBox_data()

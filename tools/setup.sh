@@ -22,6 +22,8 @@ libxfixes-dev
 xvfb
 xauth
 xserver-xephyr
+xserver-xorg-core
+xserver-xorg-video-dummy
 xdotool
 x11-utils
 x11-xserver-utils

@@ -12,6 +12,26 @@ bool isDark(QRgb pixel)
     return qGray(pixel) < 200;
 }
 
+// As dark as the glyphs of a text, black or a link's blue, small Windows fonts under Wine
+// included.
+bool isGlyph(QRgb pixel)
+{
+    return qGray(pixel) < 160;
+}
+
+// Along a row across a line of text, the face gives way to a glyph many times: 15 to 55 times
+// across the about dialog's lines, here and under Wine. A frame's edge does once or twice, and
+// a button's short caption with its icon under ten times.
+const int kGlyphsInALine = 15;
+
+int glyphsAlong(const QImage &screen, int y, int left, int right)
+{
+    int glyphs = 0;
+    for (int x = left + 1; x <= right; ++x)
+        glyphs += isGlyph(screen.pixel(x, y)) && !isGlyph(screen.pixel(x - 1, y));
+    return glyphs;
+}
+
 // The longest run of true values, as a first index and a length.
 QPair<int, int> longestRun(const QVector<bool> &values)
 {
@@ -60,4 +80,20 @@ int DialogPreview::darkPixels(const QImage &screen, const QRect &area)
             dark += isDark(screen.pixel(x, y));
     }
     return dark;
+}
+
+bool DialogPreview::showsText(const QImage &screen, const QRect &area, int lines)
+{
+    if (area.isEmpty() || !screen.rect().contains(area))
+        return false;
+    if (darkPixels(screen, area) * 2 > area.width() * area.height())
+        return false;
+    int found = 0;
+    bool inLine = false;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const bool text = glyphsAlong(screen, y, area.left(), area.right()) >= kGlyphsInALine;
+        found += text && !inLine;
+        inLine = text;
+    }
+    return found >= lines;
 }

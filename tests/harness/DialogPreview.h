@@ -24,6 +24,10 @@ struct DialogPreview
     static QRect find(const QImage &screen, const QRect &dialog);
     // How many of the pixels of screen inside area are darker than the dialog's light face.
     static int darkPixels(const QImage &screen, const QRect &area);
+    // Whether area of screen shows a dialog's light face with at least lines lines of text on
+    // it: mostly the face, and rows in which dark glyphs come and go many times, as across a
+    // line of letters. A black rectangle where the dialog should be, or an empty face, shows none.
+    static bool showsText(const QImage &screen, const QRect &area, int lines);
 
     XDisplay::WindowInfo dialog;
     QRect preview;

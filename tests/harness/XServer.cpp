@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QThread>
 #include <QVector>
@@ -149,10 +150,58 @@ bool XServer::startResizable(const QSize &size)
 
 bool XServer::resizeScreen(const QSize &size)
 {
-    QProcess xrandr;
-    xrandr.start(QStringLiteral("xrandr"), {"-display", display(), "-s",
-                                             QStringLiteral("%1x%2").arg(size.width()).arg(size.height())});
-    return xrandr.waitForFinished() && xrandr.exitStatus() == QProcess::NormalExit && xrandr.exitCode() == 0;
+    return xrandr({"-s", QStringLiteral("%1x%2").arg(size.width()).arg(size.height())});
+}
+
+bool XServer::startOutputs(const QList<QRect> &outputs)
+{
+    QFile configuration(xorgFiles.filePath(QStringLiteral("xorg.conf")));
+    if (!configuration.open(QIODevice::WriteOnly)) {
+        error = QStringLiteral("cannot write %1").arg(configuration.fileName());
+        return false;
+    }
+    // No input devices are looked for: the tests' input comes through XTest.
+    configuration.write("Section \"ServerFlags\"\n  Option \"AutoAddDevices\" \"false\"\n"
+                        "  Option \"DontVTSwitch\" \"true\"\nEndSection\n"
+                        "Section \"Device\"\n  Identifier \"card\"\n  Driver \"dummy\"\n"
+                        "  VideoRam 256000\nEndSection\n"
+                        "Section \"Monitor\"\n  Identifier \"monitor\"\n  HorizSync 5.0-1000.0\n"
+                        "  VertRefresh 5.0-200.0\nEndSection\n"
+                        "Section \"Screen\"\n  Identifier \"screen\"\n  Device \"card\"\n"
+                        "  Monitor \"monitor\"\n  DefaultDepth 24\nEndSection\n");
+    configuration.close();
+    if (!launch(outer, {"Xorg", "-noreset", "-nolisten", "tcp", "-dpi", "96", "-novtswitch", "-sharevts",
+                        "-config", configuration.fileName(),
+                        "-logfile", xorgFiles.filePath(QStringLiteral("Xorg.log"))}, QString()))
+        return false;
+    // RandR sizes the screen to what the lit outputs cover.
+    for (int index = 0; index < outputs.size(); ++index) {
+        if (!setOutput(index, outputs.at(index))) {
+            error = QStringLiteral("xrandr could not light DUMMY%1 at %2x%3+%4+%5")
+                        .arg(index).arg(outputs.at(index).width()).arg(outputs.at(index).height())
+                        .arg(outputs.at(index).x()).arg(outputs.at(index).y());
+            stop(outer);
+            return false;
+        }
+    }
+    screenRects = outputs;
+    return true;
+}
+
+bool XServer::setOutput(int index, const QRect &area)
+{
+    const QString output = QStringLiteral("DUMMY%1").arg(index);
+    if (area.isEmpty())
+        return xrandr({"--output", output, "--off"});
+    const QString mode = QStringLiteral("%1x%2").arg(area.width()).arg(area.height());
+    // Only the first output has the driver's modes from the start.
+    xrandr({"--addmode", output, mode});
+    // The driver calls an output connected once it has a mode, but RandR tells clients so only
+    // after its next probe of the outputs, which a plain query makes, as a monitor plugged in
+    // makes one; until then Qt would leave the output out.
+    return xrandr({"--output", output, "--mode", mode, "--pos",
+                   QStringLiteral("%1x%2").arg(area.x()).arg(area.y())})
+           && xrandr({});
 }
 
 QString XServer::display() const
@@ -209,6 +258,13 @@ bool XServer::launch(Server &server, const QStringList &command, const QString &
         return false;
     }
     return true;
+}
+
+bool XServer::xrandr(const QStringList &arguments) const
+{
+    QProcess xrandr;
+    xrandr.start(QStringLiteral("xrandr"), QStringList{"-display", display()} + arguments);
+    return xrandr.waitForFinished() && xrandr.exitStatus() == QProcess::NormalExit && xrandr.exitCode() == 0;
 }
 
 bool XServer::acceptsConnections(int number) const

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <sys/types.h>
@@ -39,6 +40,14 @@ public:
     // Changes the size of the served screen as a resolution change does (startResizable's);
     // true if RandR took it.
     bool resizeScreen(const QSize &size);
+    // A real X server, Xorg with its dummy video driver, whose RandR outputs DUMMY0, DUMMY1...
+    // light the given rectangles, as monitors plugged into a graphics card do: outputs at the
+    // same place mirror each other (a laptop's panel shown on a projector). Each size must be
+    // one of the driver's standard modes (1024x768, 1280x1024, 1920x1080...).
+    bool startOutputs(const QList<QRect> &outputs);
+    // Lights output DUMMY<index> at area, or turns it off for an empty area, as xrandr does
+    // when a monitor is moved, plugged in or out; true if RandR took it.
+    bool setOutput(int index, const QRect &area);
     // One screen (startOneScreen's default size) or the two screens of startTwoScreens.
     bool start(int screens);
 
@@ -58,6 +67,7 @@ private:
 
     bool launch(Server &server, const QStringList &command, const QString &hostDisplay);
     bool acceptsConnections(int number) const;
+    bool xrandr(const QStringList &arguments) const;
     void stop(Server &server);
     QString serverLog();
 
@@ -65,6 +75,7 @@ private:
     Server inner; // Xephyr, only in the two-screen set-up
     QList<QRect> screenRects;
     QTemporaryFile log;
+    QTemporaryDir xorgFiles; // Xorg's configuration and its own log
     QString error;
 };
 

@@ -20,6 +20,11 @@ bool XSession::startScreens(const QList<QSize> &sizes)
     return connect(server.startScreens(sizes));
 }
 
+bool XSession::startOutputs(const QList<QRect> &outputs)
+{
+    return connect(server.startOutputs(outputs));
+}
+
 bool XSession::openOwnConnection()
 {
     own = XDisplay::openConnection(server.display());

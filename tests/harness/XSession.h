@@ -27,6 +27,7 @@ public:
     bool startOneScreen(const QSize &size);
     bool startResizable(const QSize &size);
     bool startScreens(const QList<QSize> &sizes);
+    bool startOutputs(const QList<QRect> &outputs);
     // A raw Xlib connection of the test's own besides, in own; false if the server refused it.
     bool openOwnConnection();
     // A plain top-level window of the harness's client, mapped where area says.
