@@ -19,7 +19,7 @@ enum Outcome {
     Saver,    // a window over the whole screen, until a key
     Dialog,   // a window smaller than the screen, until Escape
     Preview,  // the scene drawn over the whole host window, until the host is hidden
-    NoWindow, // the bad-handle line, nothing shown, the settings written, status 0
+    NoWindow, // the bad-handle line, nothing shown, a settings file there, status 0
     Refused,  // the usage line, nothing shown or written, status 2
     ByServer, // Preview if the handle names the host on the test's server, NoWindow if nothing
 };

@@ -254,7 +254,7 @@ void TestInstall::installedProgramRuns_data()
 
 // The installed program, started as the desktop starts it (its name found on PATH) or as
 // XScreenSaver's settings program does through the link, shows its window, ends cleanly on
-// SIGTERM and writes its settings beside the installed program.
+// SIGTERM and keeps its settings beside the installed program.
 void TestInstall::installedProgramRuns()
 {
     QFETCH(bool, fromHackLink);

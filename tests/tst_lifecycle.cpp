@@ -50,7 +50,7 @@ bool showsWindow(const XDisplay &display, qint64 pid, quintptr host)
 } // namespace
 
 // Users meet a saver as it starts and as it ends: every way it can be ended, arriving at any
-// moment from its start to its end, ends it cleanly (status 0, the settings written, nothing
+// moment from its start to its end, ends it cleanly (status 0, a settings file there, nothing
 // said on stderr) beside a machine busy with other work. Where it cannot start its OpenGL it
 // still hides the desktop and ends as ever; where it cannot reach a display it says so in one
 // line and ends with 1.

@@ -368,7 +368,7 @@ void TestWindowsInstaller::givesBackTheSaverFoundFirst()
 
 // The installed program runs, as the saver or as its settings dialog, while the setup runs
 // again or the uninstaller runs, silently: either ends it with a close request, which it obeys
-// as ever (writing its settings, status 0), and then does all its work and says so.
+// as ever (status 0, its settings file there), and then does all its work and says so.
 void TestWindowsInstaller::endsARunningTellorin_data()
 {
     QTest::addColumn<bool>("allUsers");

@@ -75,7 +75,7 @@ void TestWindowsLifecycle::previewWithoutItsWindow_data()
     QTest::newRow("not a number") << "abc";
 }
 
-// One line naming the handle, status 0 and the settings written, and no window made.
+// One line naming the handle, status 0 and a settings file there, and no window made.
 void TestWindowsLifecycle::previewWithoutItsWindow()
 {
     QFETCH(QString, handle);

@@ -127,7 +127,7 @@ enum Outcome {
     Saver,    // a window over the whole screen, until a key
     Dialog,   // the settings dialog, until Escape
     Usage,    // the usage in a message box, until Escape; status 2 and nothing written
-    NoWindow, // the bad-handle line, no window, the settings written, status 0
+    NoWindow, // the bad-handle line, no window, a settings file there, status 0
 };
 
 } // namespace

@@ -175,7 +175,7 @@ void TestXScreenSaver::runsUnderDaemon_data()
 
 // The daemon, as an ordinary user, with Tellorin as its only hack: activated on command, it
 // shows the scene over the whole screen; deactivated, it stops the hack, which ends cleanly
-// and writes its settings.
+// and leaves its settings file.
 void TestXScreenSaver::runsUnderDaemon()
 {
     QFETCH(int, busyLoops);

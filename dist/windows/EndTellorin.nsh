@@ -1,11 +1,12 @@
 ; Ending every Tellorin that runs (the saver, a preview, the settings dialog) before the setup
 ; replaces its file or the uninstaller removes it. Windows keeps the file of a running program
-; locked, so it could be neither written nor deleted, and a saver left running would write its
-; settings file again after the uninstaller.
+; locked, so it could be neither written nor deleted, and a settings dialog left open could write
+; its settings file again after the uninstaller.
 ;
 ; The close request comes first, a WM_CLOSE to each of its windows, as a user's closing one
-; sends it: the program then ends as it always does, writing its settings. A process that is still there after
-; a while (a preview, whose only window lives inside its host's) is ended by force.
+; sends it: the program then ends as it always does, a settings dialog as by Escape. A process
+; that is still there after a while (a preview, whose only window lives inside its host's) is
+; ended by force.
 
 !include LogicLib.nsh
 !include WinMessages.nsh
@@ -15,7 +16,7 @@
 !define PROCESS_TERMINATE_SYNCHRONIZE 0x100001
 !define PROCESSENTRY32W_SIZE 568 ; as a 64-bit program has it
 !define CLOSE_ROUND_MS 250
-!define CLOSE_ROUNDS 60 ; 15 s for a clean end, the saver's settings written and its contexts gone
+!define CLOSE_ROUNDS 60 ; 15 s for a clean end
 !define TERMINATE_WAIT_MS 5000
 
 !macro EndTellorin UN

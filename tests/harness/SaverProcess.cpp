@@ -179,7 +179,7 @@ QString SaverProcess::uncleanEnd(const QStringList &expected)
     if (exitCode() != 0)
         return QStringLiteral("status %1: %2").arg(exitCode()).arg(QString::fromLocal8Bit(standardError()));
     if (!QFile::exists(settingsPath()))
-        return QStringLiteral("no settings written");
+        return QStringLiteral("no settings file");
     QStringList said = programErrorLines();
     said.erase(std::remove_if(said.begin(), said.end(),
                               [&expected](const QString &line) {

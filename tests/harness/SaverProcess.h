@@ -72,9 +72,9 @@ public:
     // The lines of standard error that are the program's own: without Qt's note on a missing
     // runtime folder, the OpenGL driver's own lines, or Wine's, which come from the machine.
     QStringList programErrorLines();
-    // Empty when the program has ended as every run should: by itself, with status 0, the
-    // settings written and no line of its own on standard error, but for lines that start with
-    // one of expected; otherwise what was wrong.
+    // Empty when the program has ended as every run should: by itself, with status 0, a settings
+    // file beside it (a run that found none makes one) and no line of its own on standard error,
+    // but for lines that start with one of expected; otherwise what was wrong.
     QString uncleanEnd(const QStringList &expected = {});
 
     // True if the program ended within the timeout.
