@@ -116,8 +116,8 @@ void SaverScreens::slotScreenGeometry()
     }
 }
 
-// Once the event loop is left the windows are destroyed one after the other, each writing the
-// settings and freeing its OpenGL resources: each would stay on its screen until its turn came.
+// As the event loop is left: the process ends right after it, and its windows would stay on their
+// screens until the system took them down with it (see Platform::takeOffScreen).
 void SaverScreens::slotEnd()
 {
     for (const QSharedPointer<Qt1> &window : qAsConst(windows))

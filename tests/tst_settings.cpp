@@ -1,4 +1,5 @@
 #include "harness/DialogPreview.h"
+#include "harness/FileContents.h"
 #include "harness/SaverProcess.h"
 #include "harness/SettingsFlags.h"
 #include "harness/XSession.h"
@@ -56,18 +57,6 @@ QByteArray allFlagsAnd(const QByteArray &intervalLine)
            "Title=true\n" + intervalLine;
 }
 
-bool writeFile(const QString &path, const QByteArray &contents)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QStringList sorted(QStringList lines)
 {
     lines.sort();
@@ -77,7 +66,7 @@ QStringList sorted(QStringList lines)
 // The key lines of a saved file, sorted; "[General]" must lead them.
 QStringList savedKeys(const QString &path)
 {
-    QStringList lines = QString::fromUtf8(readFile(path)).split('\n', Qt::SkipEmptyParts);
+    QStringList lines = QString::fromUtf8(fileContents(path)).split('\n', Qt::SkipEmptyParts);
     if (lines.isEmpty() || lines.takeFirst() != QLatin1String("[General]"))
         return {QStringLiteral("no [General] section in %1").arg(path)};
     return sorted(lines);
@@ -192,7 +181,7 @@ void TestSettings::keptBesideTheProgram()
     SaverProcess saver(session.server.display());
     saver.setEnvironmentValue(QStringLiteral("XDG_CONFIG_HOME"), perUser.path());
     if (!stored.isNull())
-        QVERIFY(writeFile(saver.settingsPath(), stored));
+        QVERIFY(writeFileContents(saver.settingsPath(), stored));
 
     QVERIFY2(runDialogTogglingInfo(saver), saver.standardError().constData());
     QCOMPARE(saver.uncleanEnd(), QString());
@@ -247,7 +236,7 @@ void TestSettings::keptPerUserBesideAReadOnlyProgram()
     const QString userFile = config.filePath(QStringLiteral("Tellorin/Tellorin.ini"));
     if (!own.isNull()) {
         QVERIFY(QDir(config.path()).mkdir(QStringLiteral("Tellorin")));
-        QVERIFY(writeFile(userFile, own));
+        QVERIFY(writeFileContents(userFile, own));
         QVERIFY(giveToNobody(QFileInfo(userFile).path()) && giveToNobody(userFile));
     }
     if (userFolderWritable)
@@ -262,7 +251,7 @@ void TestSettings::keptPerUserBesideAReadOnlyProgram()
     QVERIFY(QFile::copy(QStringLiteral(TELLORIN_BINARY), saver.programPath()));
     QVERIFY(QFile::setPermissions(saver.programPath(), kReadOnlyToOthers));
     if (!shipped.isNull()) {
-        QVERIFY(writeFile(saver.settingsPath(), shipped));
+        QVERIFY(writeFileContents(saver.settingsPath(), shipped));
         QVERIFY(QFile::setPermissions(saver.settingsPath(), QFileDevice::ReadOwner
                                           | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     }
@@ -280,7 +269,7 @@ void TestSettings::keptPerUserBesideAReadOnlyProgram()
     else
         QCOMPARE(savedKeys(userFile), sorted(withInfoToggled(saved)));
     QCOMPARE(linesNaming(saver.standardError(), userFile).size(), complaints);
-    QCOMPARE(readFile(saver.settingsPath()), shipped);
+    QCOMPARE(fileContents(saver.settingsPath()), shipped);
     QStringList programFolder{QStringLiteral("Tellorin")};
     if (!shipped.isNull())
         programFolder << QStringLiteral("Tellorin.ini");
@@ -322,9 +311,9 @@ void TestSettings::besideTheProgramNoSettingsFile()
     if (stand == Folder)
         QVERIFY(QDir().mkpath(saver.settingsPath()));
     if (stand == LinkToOtherFile)
-        QVERIFY(writeFile(target, other));
+        QVERIFY(writeFileContents(target, other));
     if (stand == LinkToSettings)
-        QVERIFY(writeFile(target, settings));
+        QVERIFY(writeFileContents(target, settings));
     if (stand != Folder)
         QVERIFY(QFile::link(target, saver.settingsPath()));
 
@@ -351,7 +340,7 @@ void TestSettings::besideTheProgramNoSettingsFile()
     if (stand == LinkToNothing)
         QVERIFY(!QFileInfo::exists(target));
     if (stand == LinkToOtherFile)
-        QCOMPARE(readFile(target), other);
+        QCOMPARE(fileContents(target), other);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -31,16 +31,6 @@ const QList<quint32> kInfoAndTimeOff{XK_space, XK_Tab, XK_Tab, XK_space, XK_Retu
 // keyboard's own repeat, which a check box ignores, and XTest's keys come at the server's time.
 const int kKeyGapMs = 50;
 
-bool writeFile(const QString &path, const QByteArray &contents)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
-}
-
-QStringList folderEntries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden);
-}
 } // namespace
 
 Q_DECLARE_METATYPE(SettingsStore::Values)
@@ -280,14 +270,9 @@ void TestSharedSettings::unchangedRunLeavesTheFile()
     QFETCH(int, end);
     QFETCH(QList<quint32>, keys);
 
-    const QByteArray stored("[General]\r\nInfo=false\r\nPlanet=true\r\nPlanetOrbit=true\r\n"
-                            "PlanetRandom=false\r\nTime=true\r\nTitle=true\r\nTimerCHange=7000\r\n");
+    const QByteArray stored = kHandWrittenSettings;
     const QDateTime dayAgo = QDateTime::currentDateTime().addDays(-1);
-    QVERIFY(writeFile(owner->settingsPath(), stored));
-    {
-        QFile file(owner->settingsPath());
-        QVERIFY(file.open(QIODevice::ReadWrite) && file.setFileTime(dayAgo, QFileDevice::FileModificationTime));
-    }
+    QVERIFY(writeFileModifiedAt(owner->settingsPath(), stored, dayAgo));
 
     QVERIFY2(startRunner(*owner, Runner(runner)), owner->standardError().constData());
     if (!keys.isEmpty())

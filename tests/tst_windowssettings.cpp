@@ -35,17 +35,6 @@ const QList<quint32> kInfoAndTimeOff{XK_space, XK_Tab, XK_Tab, XK_space, XK_Retu
 // How the program is started in the per-user rows.
 enum Spelling { AsNamed, ShortName, UpperCase };
 
-bool writeFile(const QString &path, const QByteArray &contents)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
-}
-
-QStringList folderEntries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden);
-}
-
 // A run whose program folder could not be written has no file beside itself for uncleanEnd() to
 // find: its end, and its own lines on standard error.
 QString endOfPerUserRun(SaverProcess &saver)
@@ -319,14 +308,9 @@ void TestWindowsSettings::unchangedRunLeavesTheFile()
     QFETCH(int, end);
     QFETCH(QList<quint32>, keys);
 
-    const QByteArray stored("[General]\r\nInfo=false\r\nPlanet=true\r\nPlanetOrbit=true\r\n"
-                            "PlanetRandom=false\r\nTime=true\r\nTitle=true\r\nTimerCHange=7000\r\n");
+    const QByteArray stored = kHandWrittenSettings;
     const QDateTime dayAgo = QDateTime::currentDateTime().addDays(-1);
-    QVERIFY(writeFile(owner->settingsPath(), stored));
-    {
-        QFile file(owner->settingsPath());
-        QVERIFY(file.open(QIODevice::ReadWrite) && file.setFileTime(dayAgo, QFileDevice::FileModificationTime));
-    }
+    QVERIFY(writeFileModifiedAt(owner->settingsPath(), stored, dayAgo));
 
     QVERIFY2(startRunner(Runner(runner)), qPrintable(runnerOutput()));
     if (!keys.isEmpty())

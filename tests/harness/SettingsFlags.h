@@ -3,6 +3,7 @@
 
 #include "settings/SettingsStore.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,11 @@ inline SettingsStore::Values withFlags(const QList<Flag> &on, int interval)
     values.iTimerPlanet = interval;
     return values;
 }
+
+// A settings file as a user wrote it by hand, in Windows' line ends: a program that wrote it
+// again, even with the same values, would change its bytes.
+const QByteArray kHandWrittenSettings = "[General]\r\nInfo=false\r\nPlanet=true\r\nPlanetOrbit=true\r\n"
+                                        "PlanetRandom=false\r\nTime=true\r\nTitle=true\r\nTimerCHange=7000\r\n";
 
 // The settings in a line a failed comparison shows: "Info=1 Planet=0 ... TimerCHange=7000".
 inline QString describe(const SettingsStore::Values &values)
