@@ -3,8 +3,9 @@
 # version of the Linux Qt, Debian's patches applied), cross-compiled with Debian's mingw-w64,
 # with only what Tellorin uses. It is built once into a cache folder outside the checkout, named
 # after Qt's version and a hash of this build's options, and reused afterwards; a folder without
-# its completion mark (a build that was stopped) is taken up again. Standard output is the Qt
-# prefix alone; the build's progress goes to standard error.
+# its completion mark (a build that was stopped) is taken up again, and a build started while
+# another runs waits for it. Standard output is the Qt prefix alone; the build's progress goes to
+# standard error.
 #
 # The cache lives in $TELLORIN_QT_CACHE, by default ${XDG_CACHE_HOME:-~/.cache}/tellorin.
 # Nothing is downloaded but Debian packages. About 50 minutes on 2 cores; 850 MB of build tree
@@ -45,6 +46,20 @@ key=$(printf '%s\n' "$debian_version" $configure_options $library_targets $plugi
 prefix=$cache_root/qt-$qt_version-mingw64-$key
 complete_mark=$prefix/.complete
 
+if [ -f "$complete_mark" ]; then
+    echo "$prefix" >&3
+    exit 0
+fi
+
+# Two checkouts that build at the same time would share the work folder below and delete each
+# other's files: the second waits for the first, held until this script ends, and then finds the
+# prefix complete (or takes up what a stopped build left).
+mkdir -p "$cache_root"
+exec 4>"$prefix.lock"
+if ! flock -n 4; then
+    echo "build-qt-windows: another build of this Qt runs; waiting for it to end"
+    flock 4
+fi
 if [ -f "$complete_mark" ]; then
     echo "$prefix" >&3
     exit 0
