@@ -27,7 +27,7 @@ QUrl userGuide()
 {
     const QDir programFolder(QCoreApplication::applicationDirPath());
     QStringList places{programFolder.filePath(QStringLiteral("user-guide.html")),
-                       programFolder.filePath(QStringLiteral("../share/doc/Tellorin/user-guide.html"))};
+                       programFolder.filePath(QStringLiteral("../share/doc/tellorin/user-guide.html"))};
     // Set by Windows for every process (a 64-bit one gets the 64-bit programs' folder); other
     // systems leave it unset.
     const QString programFiles = qEnvironmentVariable("ProgramFiles");

@@ -224,7 +224,7 @@ void TestInstall::laysOutFiles()
     // MATE's and Xfce's savers look the program up by this name in XScreenSaver's folder.
     const QHash<QString, QString> saver =
         desktopEntry(root.filePath(QStringLiteral("share/applications/screensavers/tellorin.desktop")));
-    QCOMPARE(saver.value(QStringLiteral("Categories")), QStringLiteral("Screensaver;"));
+    QCOMPARE(saver.value(QStringLiteral("Categories")), QStringLiteral("Settings;Screensaver;"));
     QCOMPARE(QProcess::splitCommand(saver.value(QStringLiteral("Exec"))), (QStringList{hack.fileName(), "--root"}));
     QCOMPARE(saver.value(QStringLiteral("TryExec")), program.fileName());
 
@@ -239,7 +239,7 @@ void TestInstall::laysOutFiles()
              found.output.constData());
 
     for (const QString &document : {QStringLiteral("resources/CREDITS.md"), QStringLiteral("doc/user-guide.html")}) {
-        const QString installed = root.filePath(QStringLiteral("share/doc/Tellorin/") + QFileInfo(document).fileName());
+        const QString installed = root.filePath(QStringLiteral("share/doc/tellorin/") + QFileInfo(document).fileName());
         QCOMPARE(contentHash(installed), contentHash(QStringLiteral(TELLORIN_SOURCE_DIR "/") + document));
     }
 }

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -18,7 +19,8 @@ const int kWindowTimeoutMs = 60000; // an llvmpipe context starting on a loaded 
 const int kExitTimeoutMs = 10000;
 const QRect kHost(40, 30, 400, 250);
 const QString kHackLink = QStringLiteral("/usr/libexec/xscreensaver/Tellorin");
-const QString kCopyright = QStringLiteral("/usr/share/doc/tellorin/copyright");
+const QString kDocuments = QStringLiteral("/usr/share/doc/tellorin/");
+const QString kCopyright = kDocuments + QStringLiteral("copyright");
 
 struct ToolResult
 {
@@ -98,6 +100,10 @@ private slots:
     void initTestCase();
 
     void holdsTheInstalledTree();
+    void keepsDocumentsInOneFolder();
+    void carriesTheVersion();
+    void commandsRun_data();
+    void commandsRun();
     void lintianFindsNoErrors();
     void copyrightNamesEveryImage();
     void entriesAreValid_data();
@@ -133,7 +139,7 @@ void TestPackage::holdsTheInstalledTree()
     QStringList expected;
     for (const QString &file : filesBelow(stage.path()))
         expected.append(file.startsWith(QLatin1String("/usr/share/man/")) ? file + QStringLiteral(".gz") : file);
-    expected << QStringLiteral("/usr/share/doc/tellorin/changelog.gz") << kCopyright;
+    expected << kDocuments + QStringLiteral("changelog.gz") << kCopyright;
     expected.sort();
     QVERIFY(expected.contains(QStringLiteral("/usr/share/applications/screensavers/tellorin.desktop")));
 
@@ -144,6 +150,57 @@ void TestPackage::holdsTheInstalledTree()
     }
     files.sort();
     QCOMPARE(files, expected);
+}
+
+// Debian's folder of the package's documents, named after the package, holds them all: the
+// copyright file and changelog that Debian wants, the user guide and the images' credits.
+void TestPackage::keepsDocumentsInOneFolder()
+{
+    QStringList documentFolders;
+    for (const QString &path : package.contents()) {
+        if (path.startsWith(QLatin1String("/usr/share/doc/")) && path.endsWith(QLatin1Char('/'))
+            && path.count(QLatin1Char('/')) == 5)
+            documentFolders.append(path);
+    }
+    QCOMPARE(documentFolders, QStringList{kDocuments});
+    for (const char *name : {"copyright", "changelog.gz", "user-guide.html", "CREDITS.md"})
+        QVERIFY2(QFileInfo(kDocuments + name).isFile(), qPrintable(kDocuments + name));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/usr/share/doc/Tellorin")));
+}
+
+// The project's version, in the package's control fields as dpkg has it installed.
+void TestPackage::carriesTheVersion()
+{
+    const ToolResult field = runTool(QStringLiteral("dpkg-deb"), {"--field", package.path(), "Version"});
+    QCOMPARE(field.status, 0);
+    QCOMPARE(field.output.trimmed(), QByteArray(TELLORIN_VERSION));
+    const ToolResult installed = runTool(QStringLiteral("dpkg-query"), {"--show", "--showformat=${Version}", "tellorin"});
+    QCOMPARE(installed.status, 0);
+    QCOMPARE(installed.output, QByteArray(TELLORIN_VERSION));
+}
+
+void TestPackage::commandsRun_data()
+{
+    QTest::addColumn<QString>("command");
+
+    QTest::newRow("as Debian names commands") << "tellorin";
+    QTest::newRow("as hosts and XScreenSaver's lines name it") << "Tellorin";
+}
+
+// Either name, found on PATH as a user types it, runs the installed program of this version, and
+// has a manual page of that name, as Debian wants of every command.
+void TestPackage::commandsRun()
+{
+    QFETCH(QString, command);
+
+    const QString found = QStandardPaths::findExecutable(command);
+    QCOMPARE(found, QStringLiteral("/usr/bin/") + command);
+    const ToolResult version = runTool(found, {"--version"});
+    QCOMPARE(version.status, 0);
+    QCOMPARE(version.output, QByteArray("Tellorin " TELLORIN_VERSION "\n"));
+    const QFileInfo page(QStringLiteral("/usr/share/man/man6/%1.6.gz").arg(command));
+    QVERIFY2(page.exists(), qPrintable(page.filePath()));
+    QCOMPARE(page.canonicalFilePath(), QStringLiteral("/usr/share/man/man6/Tellorin.6.gz"));
 }
 
 void TestPackage::lintianFindsNoErrors()
@@ -209,7 +266,8 @@ void TestPackage::entriesAreValid()
     QVERIFY(QFileInfo::exists(entry));
     const ToolResult validated = runTool(QStringLiteral("desktop-file-validate"), {entry});
     QCOMPARE(validated.status, 0);
-    QVERIFY2(!validated.output.contains("error:"), validated.output.constData());
+    // Not even a hint, such as a list of categories without a main one.
+    QVERIFY2(validated.output.isEmpty(), validated.output.constData());
 }
 
 void TestPackage::installedHackDraws_data()

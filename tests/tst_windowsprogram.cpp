@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QProcess>
 #include <QtEndian>
+#include <QVersionNumber>
 #include <QtTest>
 
 #include <X11/keysym.h>
@@ -222,16 +223,22 @@ void TestWindowsProgram::carriesItsIcon()
     }
 }
 
+// The project's version, as the fixed part holds it: four 16-bit numbers, the last 0.
 void TestWindowsProgram::carriesItsVersionBlock()
 {
     const VersionBlock block = versionBlockOf(windowsProgram(QStringLiteral("Tellorin.scr")));
 
-    QCOMPARE(block.fileVersion, 0ull);
-    QCOMPARE(block.productVersion, 0ull);
+    const QVersionNumber version = QVersionNumber::fromString(QStringLiteral(TELLORIN_VERSION));
+    QCOMPARE(version.segmentCount(), 3);
+    const quint64 fixedVersion = (quint64(version.majorVersion()) << 48) | (quint64(version.minorVersion()) << 32)
+                                 | (quint64(version.microVersion()) << 16);
+    QCOMPARE(block.fileVersion, fixedVersion);
+    QCOMPARE(block.productVersion, fixedVersion);
+    QCOMPARE(block.strings.value(QStringLiteral("FileVersion")), QStringLiteral(TELLORIN_VERSION));
+    QCOMPARE(block.strings.value(QStringLiteral("ProductVersion")), QStringLiteral(TELLORIN_VERSION));
     QCOMPARE(block.strings.value(QStringLiteral("ProductName")), QStringLiteral("Tellorin"));
     QCOMPARE(block.strings.value(QStringLiteral("OriginalFilename")), QStringLiteral("Tellorin.scr"));
-    for (const char *key : {"CompanyName", "FileDescription", "FileVersion", "InternalName",
-                            "LegalCopyright", "ProductVersion"}) {
+    for (const char *key : {"CompanyName", "FileDescription", "InternalName", "LegalCopyright"}) {
         QVERIFY2(block.strings.contains(key), qPrintable(key));
         QVERIFY2(block.strings.value(key).isEmpty(), qPrintable(key));
     }

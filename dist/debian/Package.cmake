@@ -1,7 +1,7 @@
 # The Debian package, made by `cpack -G DEB` in a build configured for the prefix /usr
 # (tools/package-deb.sh): what `cmake --install` puts in place, plus the files Debian wants of
-# every package in /usr/share/doc/tellorin (added by StagePackage.cmake). The version and the
-# maintainer come from the newest entry of the changelog, which must name this version.
+# every package in /usr/share/doc/tellorin (added by StagePackage.cmake). The version is the
+# project's; the newest entry of the changelog must name it.
 file(READ ${CMAKE_CURRENT_LIST_DIR}/changelog tellorin_changelog)
 if(NOT tellorin_changelog MATCHES "^tellorin \\(([^)]+)\\)")
     message(FATAL_ERROR "dist/debian/changelog does not start with an entry for tellorin")
@@ -9,10 +9,9 @@ endif()
 if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
     message(FATAL_ERROR "dist/debian/changelog names version ${CMAKE_MATCH_1}, the project ${PROJECT_VERSION}: add an entry")
 endif()
-if(NOT tellorin_changelog MATCHES "\n -- ([^\n]+>)  ")
-    message(FATAL_ERROR "dist/debian/changelog: the newest entry has no maintainer line")
-endif()
-set(tellorin_maintainer "${CMAKE_MATCH_1}")
+# The package's Maintainer field, for a packager to name a real person and address.
+set(TELLORIN_DEBIAN_MAINTAINER "The Tellorin developers <tellorin@users.invalid>" CACHE STRING
+    "Maintainer of the Debian package: a name and an e-mail address in <>")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tellorin)
@@ -20,7 +19,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${tellorin_maintainer}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TELLORIN_DEBIAN_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -1,7 +1,8 @@
 # Run by CPack on the staged tree before it is packed: what Debian wants of every package and
 # `cmake --install` does not do. Manual pages and the changelog are compressed (gzip -9n: no
-# name or time stamp in the file, so the same tree packs the same), and the package's own
-# documents folder gets the changelog and the machine-readable copyright file.
+# name or time stamp in the file, so the same tree packs the same), a link to a page then names
+# the compressed page, and the package's own documents folder gets the changelog and the
+# machine-readable copyright file.
 set(usr ${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX})
 set(docs ${usr}/share/doc/${CPACK_PACKAGE_NAME})
 
@@ -14,7 +15,13 @@ endfunction()
 
 file(GLOB manual_pages ${usr}/share/man/man*/*)
 foreach(page IN LISTS manual_pages)
-    compress(${page})
+    if(IS_SYMLINK ${page})
+        file(READ_SYMLINK ${page} target)
+        file(REMOVE ${page})
+        file(CREATE_LINK ${target}.gz ${page}.gz SYMBOLIC)
+    else()
+        compress(${page})
+    endif()
 endforeach()
 
 file(MAKE_DIRECTORY ${docs})
