@@ -10,8 +10,10 @@
 //   other blocks, so that the memory an image gives back once its texture is made (see
 //   QvTextureStore::prefetch) is taken up again by the next one read rather than faulted in afresh.
 // - Other pages stay for a second after they are freed. Every frame llvmpipe takes and gives back
-//   some 250 blocks of 80 KB for its bins, 20 MB at 1920x1080: returned at once, they would be
-//   faulted in again 25 times a second, some 29,000 page faults a second.
+//   some 250 blocks of jemalloc's 80 KB class for its bins, 20 MB at 1920x1080 (200 to 320 a
+//   frame, counted with jemalloc's statistics): returned at once, their pages would be faulted in
+//   again every frame, some 3,600 page faults a frame (MALLOC_CONF=dirty_decay_ms:0) against 160
+//   with these options.
 // - One arena: the few threads that allocate do so at different times.
 extern "C" {
 extern const char *malloc_conf;

@@ -5,10 +5,13 @@
 // request from the window system, a termination signal, the preview's host gone or hidden, the
 // settings dialog closed. From the first request on no view draws, the system's own saver is
 // handed back and the event loop is left; as it is left the saver's windows leave the screen
-// (SaverScreens), but every window stays until the loop has returned. A saver's or a preview's
-// process then ends at once; the settings dialog is destroyed by main. A window closed or
-// destroyed while the loop still ran could be reached by events already queued for it (an expose
-// would make an OpenGL context on a window that no longer exists).
+// (SaverScreens). The end closes no window while the loop runs: an event already queued for a
+// window that went (an expose) would make an OpenGL context on a window that no longer exists.
+// Once the loop has returned, a saver's or a preview's process ends at once and destroys nothing,
+// its windows and views included (main's endProcess); main destroys the settings dialog, and its
+// preview with it, as it returns. The end writes no settings: only the dialog's OK does, as it is
+// pressed. (While the saver runs, a screen that goes takes its window with it: SaverScreens
+// deletes that window whole, and Qt drops the events queued for it.)
 class ProgramEnd
 {
 public:

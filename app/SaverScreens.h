@@ -17,7 +17,7 @@ class Qt1;
 // that goes takes its window with it. Screens at the same place (mirrored outputs: a laptop's
 // panel shown on a projector) share one window. A saver that left part of a screen uncovered
 // would show the desktop it is meant to hide. As the program ends, every window leaves the
-// screen at once, before any of them is destroyed.
+// screen at once; none is destroyed, the process ends with them.
 class SaverScreens : public QObject
 {
     Q_OBJECT
