@@ -10,7 +10,7 @@
 
 namespace {
 
-// The line the README gives for a hand-made entry: a GL hack named "Tellorin", run from PATH.
+// The line doc/desktops.md gives for a hand-made entry: a GL hack named "Tellorin", run from PATH.
 const char kEntry[] = "GL: \"Tellorin\" Tellorin --root \\n\\\n";
 const char kProgram[] = "Tellorin";
 // Where Debian's XScreenSaver keeps its defaults, the path its daemon names: a link to the list

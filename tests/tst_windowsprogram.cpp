@@ -135,7 +135,7 @@ enum Outcome {
 
 // The Windows program file as it ships: one file that starts on a bare Windows, with the icon
 // and the version block that Windows shows for it, and starts what its command line asks for;
-// and the packages that carry it, the zip with what the README says it holds and the setup
+// and the packages that carry it, the zip with what its README says it holds and the setup
 // program with Tellorin's icon and name.
 class TestWindowsProgram : public QObject
 {
@@ -255,7 +255,7 @@ void TestWindowsProgram::setupNamesTellorin()
     QVERIFY(!block.strings.value(QStringLiteral("CompanyName")).isEmpty());
 }
 
-// The README names every file of the zip as `Tellorin-<version>/<name>`.
+// The Windows packages' README names every file of the zip as `Tellorin-<version>/<name>`.
 void TestWindowsProgram::zipHoldsWhatTheReadmeSays()
 {
     const QString zip = windowsProgram(kPackage + QStringLiteral("-windows.zip"));
@@ -264,7 +264,7 @@ void TestWindowsProgram::zipHoldsWhatTheReadmeSays()
         if (!line.isEmpty() && !line.endsWith('/'))
             listed << QString::fromUtf8(line);
     }
-    QFile readme(QStringLiteral(TELLORIN_SOURCE_DIR "/README.md"));
+    QFile readme(QStringLiteral(TELLORIN_SOURCE_DIR "/dist/windows/README.md"));
     QVERIFY(readme.open(QIODevice::ReadOnly));
     QStringList described;
     auto names = QRegularExpression(QStringLiteral("`(Tellorin-<version>/[^`]+)`"))
