@@ -8,7 +8,8 @@
 // (SaverScreens). The end closes no window while the loop runs: an event already queued for a
 // window that went (an expose) would make an OpenGL context on a window that no longer exists.
 // Once the loop has returned, a saver's or a preview's process ends at once and destroys nothing,
-// its windows and views included (main's endProcess); main destroys the settings dialog, and its
+// its windows and views included (main's endProcess; a preview ends so on a signal too, on a
+// thread of its own, without waiting for the loop); main destroys the settings dialog, and its
 // preview with it, as it returns. The end writes no settings: only the dialog's OK does, as it is
 // pressed. (While the saver runs, a screen that goes takes its window with it: SaverScreens
 // deletes that window whole, and Qt drops the events queued for it.)
