@@ -224,7 +224,7 @@ void TestInstall::laysOutFiles()
     // MATE's and Xfce's savers look the program up by this name in XScreenSaver's folder.
     const QHash<QString, QString> saver =
         desktopEntry(root.filePath(QStringLiteral("share/applications/screensavers/tellorin.desktop")));
-    QCOMPARE(saver.value(QStringLiteral("Categories")), QStringLiteral("Settings;Screensaver;"));
+    QCOMPARE(saver.value(QStringLiteral("Categories")), QStringLiteral("Screensaver;"));
     QCOMPARE(QProcess::splitCommand(saver.value(QStringLiteral("Exec"))), (QStringList{hack.fileName(), "--root"}));
     QCOMPARE(saver.value(QStringLiteral("TryExec")), program.fileName());
 

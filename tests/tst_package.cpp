@@ -254,20 +254,33 @@ void TestPackage::copyrightNamesEveryImage()
 void TestPackage::entriesAreValid_data()
 {
     QTest::addColumn<QString>("entry");
+    QTest::addColumn<QByteArray>("hint");
 
-    QTest::newRow("settings, in the desktop's menus") << "/usr/share/applications/tellorin.desktop";
-    QTest::newRow("saver, for MATE and Xfce") << "/usr/share/applications/screensavers/tellorin.desktop";
+    QTest::newRow("settings, in the desktop's menus")
+        << "/usr/share/applications/tellorin.desktop" << QByteArray();
+    // Screensaver alone, as mate-screensaver's own themes have it, keeps a saver that needs the
+    // daemon's window out of the application menus; the validator can only hint at that.
+    QTest::newRow("saver, for MATE and Xfce")
+        << "/usr/share/applications/screensavers/tellorin.desktop"
+        << QByteArray("hint: value \"Screensaver;\" for key \"Categories\" in group \"Desktop Entry\" "
+                      "does not contain a registered main category");
 }
 
 void TestPackage::entriesAreValid()
 {
     QFETCH(QString, entry);
+    QFETCH(QByteArray, hint);
 
     QVERIFY(QFileInfo::exists(entry));
     const ToolResult validated = runTool(QStringLiteral("desktop-file-validate"), {entry});
     QCOMPARE(validated.status, 0);
-    // Not even a hint, such as a list of categories without a main one.
-    QVERIFY2(validated.output.isEmpty(), validated.output.constData());
+    // Nothing but the expected hint: no error, no warning, no other hint.
+    const QList<QByteArray> lines = validated.output.trimmed().split('\n');
+    for (const QByteArray &line : lines) {
+        if (!line.isEmpty())
+            QVERIFY2(!hint.isEmpty() && line.contains(hint), line.constData());
+    }
+    QCOMPARE(!validated.output.trimmed().isEmpty(), !hint.isEmpty());
 }
 
 void TestPackage::installedHackDraws_data()
