@@ -39,14 +39,6 @@ int signalOf(Event event)
 {
     return event == Terminate ? SIGTERM : event == Interrupt ? SIGINT : SIGHUP;
 }
-
-// The program's own top-level windows or, for a preview, its window inside host.
-bool showsWindow(const XDisplay &display, qint64 pid, quintptr host)
-{
-    if (host)
-        return display.viewableChildOf(host).id != 0;
-    return !display.viewableWindowsOf(pid).isEmpty();
-}
 } // namespace
 
 // Users meet a saver as it starts and as it ends: every way it can be ended, arriving at any
@@ -178,7 +170,7 @@ void TestLifecycle::withoutOpenGL()
     SaverProcess program(session.server.display());
     program.setEnvironmentValue(QStringLiteral("LIBGL_DRIVERS_PATH"), QStringLiteral("/nonexistent"));
     QVERIFY2(program.start(arguments), qPrintable(program.errorString()));
-    QTRY_VERIFY2_WITH_TIMEOUT(showsWindow(display, program.pid(), inHost ? host : 0),
+    QTRY_VERIFY2_WITH_TIMEOUT(display.showsWindowOf(program.pid(), inHost ? host : 0),
                               program.standardError().constData(), kWindowTimeoutMs);
     if (!arguments.isEmpty())
         QTRY_VERIFY_WITH_TIMEOUT(display.isBlack(scene), kWindowTimeoutMs);

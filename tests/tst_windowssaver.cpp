@@ -1,3 +1,5 @@
+#include "app/Qt1.h"
+
 #include "harness/FileContents.h"
 #include "harness/SaverProcess.h"
 #include "harness/SceneCheck.h"
@@ -16,7 +18,6 @@ const int kSceneTimeoutMs = 60000;
 const int kExitTimeoutMs = 30000;
 const int kAliveMs = 3000;
 const int kMoveSpacingMs = 100; // a hand's pace
-const int kMovesTolerated = 11;
 const int kCoveredMs = 9000;
 
 enum InputKind { KeyInput, ButtonInput, MovesInput };
@@ -122,7 +123,7 @@ void TestWindowsSaver::endsOnInput()
         display.click(1);
         break;
     case MovesInput:
-        for (int i = 0; i < kMovesTolerated; ++i) {
+        for (int i = 0; i < Qt1::mouseMovesTolerated; ++i) {
             display.moveTo(200 + 9 * i, 200 + 7 * i);
             QTest::qWait(kMoveSpacingMs);
         }
