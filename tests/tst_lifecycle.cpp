@@ -1,5 +1,6 @@
 #include "harness/BusyLoops.h"
 #include "harness/SaverProcess.h"
+#include "harness/WindowTimeout.h"
 #include "harness/XSession.h"
 
 #include <QElapsedTimer>
@@ -11,7 +12,6 @@
 #include <X11/keysym.h>
 
 namespace {
-const int kWindowTimeoutMs = 60000; // llvmpipe contexts starting on a loaded two-core machine
 // Only catches a program that hangs: beside the busy loops an end that waits for the textures
 // being read may take seconds.
 const int kExitTimeoutMs = 30000;

@@ -1,4 +1,5 @@
 #include "harness/SaverProcess.h"
+#include "harness/WindowTimeout.h"
 #include "harness/XSession.h"
 
 #include <QtTest>
@@ -9,7 +10,6 @@
 #include <X11/keysym.h>
 
 namespace {
-const int kWindowTimeoutMs = 60000; // an llvmpipe context starting on a loaded two-core machine
 // The watchdog looks once a second, so the preview ends within about 1.5 s; the margin only
 // catches one that hangs.
 const int kExitTimeoutMs = 15000;

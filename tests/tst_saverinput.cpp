@@ -3,6 +3,7 @@
 
 #include "harness/GuiTestMain.h"
 #include "harness/SaverProcess.h"
+#include "harness/WindowTimeout.h"
 #include "harness/XSession.h"
 
 #include <QtTest>
@@ -15,7 +16,6 @@
 #include <X11/keysym.h>
 
 namespace {
-const int kWindowTimeoutMs = 60000; // llvmpipe contexts starting on a loaded two-core machine
 const int kExitTimeoutMs = 15000; // the saver ends at once; this only catches one that hangs
 const int kAliveMs = 3000;
 const int kMoveSpacingMs = 100; // a hand's pace

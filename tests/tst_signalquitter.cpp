@@ -2,6 +2,7 @@
 
 #include "harness/GuiTestMain.h"
 #include "harness/SaverProcess.h"
+#include "harness/WindowTimeout.h"
 #include "harness/XSession.h"
 
 #include <QTimer>
@@ -17,7 +18,6 @@
 
 namespace {
 const int kLoopTimeoutMs = 30000;   // only catches an event loop that never ends
-const int kWindowTimeoutMs = 60000; // llvmpipe contexts starting on a loaded two-core machine
 const int kExitTimeoutMs = 10000;
 const int kServerTimeoutS = 2; // the X server's own blanking, shortened to fit a test
 const QRect kHost(40, 30, 320, 200);

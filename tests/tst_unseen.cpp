@@ -1,6 +1,7 @@
 #include "harness/SaverProcess.h"
 #include "harness/SettingsFlags.h"
 #include "harness/UnseenBounds.h"
+#include "harness/WindowTimeout.h"
 #include "harness/XSession.h"
 #include "views/QtSolarLayout.h"
 
@@ -8,7 +9,6 @@
 
 namespace {
 using namespace UnseenBounds;
-const int kWindowTimeoutMs = 60000; // two llvmpipe contexts starting on a loaded two-core machine
 const int kFrameTimeoutMs = 10000;
 const int kFeaturedIntervalMs = 8000;
 const int kPollMs = 20;

@@ -4,6 +4,7 @@
 #include "harness/SaverProcess.h"
 #include "harness/SceneCheck.h"
 #include "harness/UnseenBounds.h"
+#include "harness/WindowTimeout.h"
 #include "harness/WineSession.h"
 
 #include <QSettings>
@@ -13,7 +14,6 @@
 
 namespace {
 using namespace UnseenBounds;
-const int kWindowTimeoutMs = 90000; // Wine's start and llvmpipe's contexts on a loaded two-core machine
 const int kSceneTimeoutMs = 60000;
 const int kExitTimeoutMs = 30000;
 const int kAliveMs = 3000;
