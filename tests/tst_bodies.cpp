@@ -10,6 +10,8 @@
 #include "bodies/QvSaturnGL.h"
 #include "bodies/QvStarsGL.h"
 #include "harness/GuiTestMain.h"
+#include "harness/SceneBodies.h"
+#include "render/Pi.h"
 #include "render/QtSolar.h"
 #include "render/QvCamera.h"
 
@@ -22,7 +24,6 @@
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
 const qint64 kMonthOfFrames = qint64(30) * 24 * 3600 * 25; // 30 days at 25 frames a second
 const float kHalfUlpAt360 = 1.0f / 65536.0f; // rounding of one step on an angle below 512 degrees
 
@@ -86,7 +87,6 @@ private slots:
     void ringStrip();
 
 private:
-    QvPlanetGL *body(const QString &name) const;
     void addBodyRows(bool withFixed);
 
     QScopedPointer<QtSolar> view;
@@ -105,19 +105,6 @@ void TestBodies::initTestCase()
 void TestBodies::cleanupTestCase()
 {
     view.reset();
-}
-
-QvPlanetGL *TestBodies::body(const QString &name) const
-{
-    if (name == QLatin1String("Moon"))
-        return view->getMoon();
-    if (name == QLatin1String("Sphere"))
-        return view->getStars();
-    for (const QSharedPointer<QvPlanetGL> &planet : view->getPlanets()) {
-        if (planet->objectName() == name)
-            return planet.data();
-    }
-    return nullptr;
 }
 
 void TestBodies::addBodyRows(bool withFixed)
@@ -197,7 +184,7 @@ void TestBodies::catalogue_data()
 void TestBodies::catalogue()
 {
     QFETCH(QString, name);
-    QvPlanetGL *planet = body(name);
+    QvPlanetGL *planet = bodyNamed(*view, name);
     QVERIFY(planet);
 
     QTEST(planet->getSize(), "size");
@@ -227,7 +214,7 @@ void TestBodies::loadsEveryTexture()
         bodies << planet.data();
     for (QvPlanetGL *planet : bodies)
         QVERIFY2(planet->hasTexture(), qPrintable(planet->objectName()));
-    auto *saturn = qobject_cast<QvSaturnGL *>(body("Saturn"));
+    auto *saturn = qobject_cast<QvSaturnGL *>(bodyNamed(*view, "Saturn"));
     QVERIFY(saturn);
     QVERIFY(saturn->getRing()->hasTexture());
 }
@@ -257,7 +244,7 @@ void TestBodies::stepDecrement()
     QFETCH(QString, name);
     QFETCH(float, decrement);
     QFETCH(float, spin);
-    QvPlanetGL *planet = body(name);
+    QvPlanetGL *planet = bodyNamed(*view, name);
     QVERIFY(planet);
 
     // From zero both results are exact: one subtraction or addition of the step itself.
@@ -296,7 +283,7 @@ void TestBodies::placement()
     QFETCH(QString, name);
     QFETCH(float, angle);
     QFETCH(QVector3D, position);
-    QvPlanetGL *planet = body(name);
+    QvPlanetGL *planet = bodyNamed(*view, name);
     QVERIFY(planet);
 
     planet->setOrbitAngle(angle);
@@ -323,7 +310,7 @@ void TestBodies::inclinationBoundsHeight()
 {
     QFETCH(QString, name);
     QFETCH(double, maxHeight);
-    QvPlanetGL *planet = body(name);
+    QvPlanetGL *planet = bodyNamed(*view, name);
     QVERIFY(planet);
 
     // One whole revolution, step by step: 1.2 x period steps.
@@ -344,8 +331,8 @@ void TestBodies::inclinationBoundsHeight()
 
 void TestBodies::moonCirclesEarth()
 {
-    QvPlanetGL *earth = body("Earth");
-    QvPlanetGL *moon = body("Moon");
+    QvPlanetGL *earth = bodyNamed(*view, "Earth");
+    QvPlanetGL *moon = bodyNamed(*view, "Moon");
     const double maxHeight = 125.0 * std::sin(5.14 * kPi / 180.0); // about 11.2 scene units
     // Three Moon revolutions (about 33 steps each).
     for (int i = 0; i < 100; ++i) {
@@ -372,7 +359,7 @@ void TestBodies::fixedAtOrigin_data()
 void TestBodies::fixedAtOrigin()
 {
     QFETCH(QString, name);
-    QvPlanetGL *planet = body(name);
+    QvPlanetGL *planet = bodyNamed(*view, name);
     QVERIFY(planet);
     // The period is zero: a body that divided by it would leave the origin for infinity or NaN.
     QCOMPARE(planet->getOrbitalPeriod(), 0.0);
@@ -395,9 +382,9 @@ void TestBodies::angleAfterMonth_data()
 void TestBodies::angleAfterMonth()
 {
     QFETCH(QString, name);
-    QvPlanetGL *planet = body(name);
+    QvPlanetGL *planet = bodyNamed(*view, name);
     QVERIFY(planet);
-    QvPlanetGL *earth = body("Earth");
+    QvPlanetGL *earth = bodyNamed(*view, "Earth");
 
     // The angles a month of frames leaves, worked out in double precision from the start angle.
     const double start = planet->getOrbitAngle();
@@ -446,7 +433,7 @@ void TestBodies::keepsMovingThroughMonth_data()
 void TestBodies::keepsMovingThroughMonth()
 {
     QFETCH(QString, name);
-    QvPlanetGL *planet = body(name);
+    QvPlanetGL *planet = bodyNamed(*view, name);
     QVERIFY(planet);
     const float decrement = float(300.0 / planet->getOrbitalPeriod());
 
@@ -487,7 +474,7 @@ void TestBodies::aimCamera()
     QFETCH(QString, name);
     QFETCH(float, angle);
     QFETCH(float, distance);
-    QvPlanetGL *planet = body(name);
+    QvPlanetGL *planet = bodyNamed(*view, name);
     QVERIFY(planet);
     planet->setOrbitAngle(angle);
     planet->updatePosition();
@@ -591,7 +578,7 @@ void TestBodies::orbitDrawRestoresState()
     GLint depthBefore = 0;
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthBefore);
 
-    body("Pluto")->getOrbit()->draw(highlighted);
+    bodyNamed(*view, "Pluto")->getOrbit()->draw(highlighted);
 
     GLfloat colour[4] = {};
     glGetFloatv(GL_CURRENT_COLOR, colour);
@@ -613,7 +600,7 @@ void TestBodies::orbitDrawRestoresState()
 
 void TestBodies::ringEdges()
 {
-    auto *saturn = qobject_cast<QvSaturnGL *>(body("Saturn"));
+    auto *saturn = qobject_cast<QvSaturnGL *>(bodyNamed(*view, "Saturn"));
     QVERIFY(saturn);
     const QvRingGL *ring = saturn->getRing();
     // 10 and 100 scene units outside the sphere's display radius of 120.
@@ -663,7 +650,7 @@ void TestBodies::ringSettersRegenerateOwnEdge()
 
 void TestBodies::ringStrip()
 {
-    auto *saturn = qobject_cast<QvSaturnGL *>(body("Saturn"));
+    auto *saturn = qobject_cast<QvSaturnGL *>(bodyNamed(*view, "Saturn"));
     QVERIFY(saturn);
 
     // GL's feedback mode hands back every triangle the strip makes, after transformation, with

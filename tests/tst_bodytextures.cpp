@@ -9,6 +9,7 @@
 #include "bodies/QvRingGL.h"
 #include "bodies/QvSaturnGL.h"
 #include "harness/GuiTestMain.h"
+#include "harness/SceneBodies.h"
 #include "harness/WindowFrames.h"
 #include "render/QtSolar.h"
 
@@ -149,7 +150,6 @@ private slots:
     void drawsPlainWithoutImage();
 
 private:
-    QvPlanetGL *planet(const QString &name) const;
     void setTexture(QvPlanetGL *body, const QImage &image);
     void placeOnOrbit(QvPlanetGL *body, const float &angle);
     QImage render();
@@ -176,17 +176,6 @@ void TestBodyTextures::init()
     view->pDecoy = nullptr;
     view->pSubject = nullptr;
     view->bHeadlight = false;
-}
-
-QvPlanetGL *TestBodyTextures::planet(const QString &name) const
-{
-    if (name == QLatin1String("Moon"))
-        return view->getMoon();
-    for (const QSharedPointer<QvPlanetGL> &body : view->getPlanets()) {
-        if (body->objectName() == name)
-            return body.data();
-    }
-    return nullptr;
 }
 
 void TestBodyTextures::setTexture(QvPlanetGL *body, const QImage &image)
@@ -221,7 +210,7 @@ void TestBodyTextures::topRowAtNorthPole_data()
 void TestBodyTextures::topRowAtNorthPole()
 {
     QFETCH(QString, name);
-    QvPlanetGL *body = planet(name);
+    QvPlanetGL *body = bodyNamed(*view, name);
     QVERIFY(body);
     setTexture(body, bandedImage(Qt::red, Qt::green, Qt::blue));
     placeOnOrbit(body, 0.0f);
@@ -254,7 +243,7 @@ void TestBodyTextures::surfaceColour()
 {
     QFETCH(QString, name);
     QFETCH(bool, grey);
-    QvPlanetGL *body = planet(name);
+    QvPlanetGL *body = bodyNamed(*view, name);
     QVERIFY(body);
     // The textures loaded from the resources in the view's initialisation.
     view->makeCurrent();
@@ -263,7 +252,7 @@ void TestBodyTextures::surfaceColour()
     QVERIFY(body->hasTexture());
     // The Earth and the Moon on one line from the Sun: the Moon's camera then stands between
     // the Moon and the Earth, on the Moon's sunlit side.
-    QvPlanetGL *earth = planet("Earth");
+    QvPlanetGL *earth = bodyNamed(*view, "Earth");
     placeOnOrbit(earth, 0.0f);
     placeOnOrbit(body, 0.0f);
     view->aimAt(body);
@@ -308,7 +297,7 @@ void TestBodyTextures::ringInnerEdgeIsRightColumn_data()
 void TestBodyTextures::ringInnerEdgeIsRightColumn()
 {
     QFETCH(bool, fromBelow);
-    auto *saturn = qobject_cast<QvSaturnGL *>(planet("Saturn"));
+    auto *saturn = qobject_cast<QvSaturnGL *>(bodyNamed(*view, "Saturn"));
     QVERIFY(saturn);
     // The image's left-hand column blue, the middle green, the right-hand column red.
     view->makeCurrent();
@@ -359,7 +348,7 @@ void TestBodyTextures::drawsPlainWithoutImage()
     QFETCH(QString, source);
 
     QScopedPointer<QvPlanetGL> fresh;
-    QvPlanetGL *body = planet("Mars");
+    QvPlanetGL *body = bodyNamed(*view, "Mars");
     if (source == "never") {
         fresh.reset(new QvMarsGL(view.data()));
         body = fresh.data();
@@ -382,7 +371,7 @@ void TestBodyTextures::drawsPlainWithoutImage()
     // Mercury goes first, behind the camera, with a red texture and leaves it bound; a body
     // that bound nothing would come out red. A body never loaded has no orbit radius and sits
     // at the Sun's place, so the light comes from the eye.
-    QvPlanetGL *mercury = planet("Mercury");
+    QvPlanetGL *mercury = bodyNamed(*view, "Mercury");
     setTexture(mercury, bandedImage(Qt::red, Qt::red, Qt::red));
     placeOnOrbit(mercury, 180.0f);
     view->pDecoy = mercury;
@@ -405,7 +394,7 @@ void TestBodyTextures::drawsPlainWithoutImage()
 
     view->makeCurrent();
     mercury->loadTexture();
-    planet("Mars")->loadTexture();
+    bodyNamed(*view, "Mars")->loadTexture();
     fresh.reset();
     view->doneCurrent();
 }

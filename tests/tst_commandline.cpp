@@ -1,4 +1,5 @@
 #include "harness/SaverProcess.h"
+#include "harness/WindowTimeout.h"
 #include "harness/XSession.h"
 
 #include <QDir>
@@ -8,7 +9,6 @@
 
 namespace {
 const int kExitTimeoutMs = 30000;
-const int kWindowTimeoutMs = 60000; // llvmpipe contexts starting on a loaded two-core machine
 const QByteArray kUsage =
     "usage: Tellorin [/s | /c | /p <window handle> | --root | --window-id <window id>]\n";
 const QRect kHost(60, 40, 240, 180);

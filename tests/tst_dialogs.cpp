@@ -1,6 +1,7 @@
 #include "harness/DialogPreview.h"
 #include "harness/GuiTestMain.h"
 #include "harness/SaverProcess.h"
+#include "harness/WindowTimeout.h"
 #include "harness/XDisplay.h"
 #include "harness/XSession.h"
 #include "settings/QtDialogSettings.h"
@@ -15,7 +16,6 @@
 #include <X11/keysym.h>
 
 namespace {
-const int kWindowTimeoutMs = 60000; // two llvmpipe contexts starting on a loaded two-core machine
 const int kExitTimeoutMs = 30000;
 const int kChangeTimeoutMs = 10000;
 const int kFrameGapMs = 1000;

@@ -9,13 +9,13 @@
 
 #include "harness/SaverProcess.h"
 #include "harness/SceneCheck.h"
+#include "harness/WindowTimeout.h"
 #include "harness/XSession.h"
 
 #include <QtTest>
 
 namespace {
 const QSize kScreen(1280, 720);
-const int kWindowTimeoutMs = 30000;
 const int kSceneTimeoutMs = 30000;
 
 using Environment = QList<QPair<QString, QString>>;

@@ -10,12 +10,12 @@
 #include "harness/SaverProcess.h"
 #include "harness/SwapAtBlank.h"
 #include "harness/WindowFrameRates.h"
+#include "harness/WindowTimeout.h"
 #include "harness/XSession.h"
 
 #include <QtTest>
 
 namespace {
-const int kWindowTimeoutMs = 30000;
 const int kMeasureMs = 6000;
 const double kLeastRate = 24.0; // [frames/s] the frame timer's 25, give or take a late frame
 } // namespace

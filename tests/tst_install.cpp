@@ -1,3 +1,4 @@
+#include "harness/WindowTimeout.h"
 #include "harness/XSession.h"
 
 #include <QCryptographicHash>
@@ -16,7 +17,6 @@
 
 namespace {
 const int kInstallTimeoutMs = 120000;
-const int kWindowTimeoutMs = 60000; // an llvmpipe context starting on a loaded two-core machine
 const int kExitTimeoutMs = 10000;
 
 // Where the tree lands: the prefix itself, or the prefix under $DESTDIR when staged.

@@ -1,5 +1,6 @@
 #include "harness/BusyLoops.h"
 #include "harness/SaverProcess.h"
+#include "harness/WindowTimeout.h"
 #include "harness/XSession.h"
 
 #include <QElapsedTimer>
@@ -11,11 +12,11 @@
 #include <X11/keysym.h>
 
 namespace {
-const int kWindowTimeoutMs = 60000; // llvmpipe contexts starting on a loaded two-core machine
 // Only catches a program that hangs: beside the busy loops an end that waits for the textures
 // being read may take seconds.
 const int kExitTimeoutMs = 30000;
 const int kRepeatMs = 500; // input sent before any window shows is missed: it is sent again
+const int kHandlerTimeoutMs = 30000; // the program's first lines, beside the busy loops
 const QRect kHost(40, 30, 320, 200);
 const QSize kResizable(1280, 720);
 const QSize kResized(1024, 768);
@@ -38,14 +39,6 @@ enum Event {
 int signalOf(Event event)
 {
     return event == Terminate ? SIGTERM : event == Interrupt ? SIGINT : SIGHUP;
-}
-
-// The program's own top-level windows or, for a preview, its window inside host.
-bool showsWindow(const XDisplay &display, qint64 pid, quintptr host)
-{
-    if (host)
-        return display.viewableChildOf(host).id != 0;
-    return !display.viewableWindowsOf(pid).isEmpty();
 }
 } // namespace
 
@@ -79,19 +72,19 @@ void TestLifecycle::endsCleanlyAtAnyMoment_data()
     const QStringList hack{"--window-id", "<host>"};
     QTest::newRow("/s, a key") << saver << int(Key) << QList<int>{300, 600, 900, 1200, 1500, 1800, 2200, 3000};
     QTest::newRow("/s, a click") << saver << int(Click) << QList<int>{700, 1000, 1300, 1600, 2000};
-    // A signal that comes before main has run its first lines, while the loader still maps Qt (tens
-    // of milliseconds, more on a loaded machine), meets the system's default action: the signals
-    // come from 400 ms on.
-    QTest::newRow("/s, SIGTERM") << saver << int(Terminate) << QList<int>{400, 700, 1000, 1500, 2500};
-    QTest::newRow("/s, SIGINT") << saver << int(Interrupt) << QList<int>{450, 1200};
-    QTest::newRow("/s, SIGHUP") << saver << int(HangUp) << QList<int>{400, 1500};
+    // A signal that comes before main has installed the program's handler, while the loader still
+    // maps Qt (tens of milliseconds, more on a loaded machine), meets the system's default action:
+    // a signal goes once the handler is there, and no sooner than its moment; 0, as soon as it is.
+    QTest::newRow("/s, SIGTERM") << saver << int(Terminate) << QList<int>{0, 700, 1000, 1500, 2500};
+    QTest::newRow("/s, SIGINT") << saver << int(Interrupt) << QList<int>{0, 1200};
+    QTest::newRow("/s, SIGHUP") << saver << int(HangUp) << QList<int>{0, 1500};
     QTest::newRow("/s, the screen resized") << saver << int(ScreenResized) << QList<int>{500, 1000, 1500, 2500};
     QTest::newRow("settings dialog, Escape") << dialog << int(Escape) << QList<int>{600, 1000, 1500, 2500};
-    QTest::newRow("settings dialog, SIGTERM") << dialog << int(Terminate) << QList<int>{400, 800, 1500};
-    QTest::newRow("settings dialog, SIGHUP") << dialog << int(HangUp) << QList<int>{400};
-    QTest::newRow("/p, SIGHUP") << preview << int(HangUp) << QList<int>{400};
+    QTest::newRow("settings dialog, SIGTERM") << dialog << int(Terminate) << QList<int>{0, 800, 1500};
+    QTest::newRow("settings dialog, SIGHUP") << dialog << int(HangUp) << QList<int>{0};
+    QTest::newRow("/p, SIGHUP") << preview << int(HangUp) << QList<int>{0};
     QTest::newRow("/p, the host gone") << preview << int(HostGone) << QList<int>{200, 600, 1000, 1500, 2500};
-    QTest::newRow("--window-id, SIGTERM") << hack << int(Terminate) << QList<int>{400, 700, 1500};
+    QTest::newRow("--window-id, SIGTERM") << hack << int(Terminate) << QList<int>{0, 700, 1500};
 }
 
 void TestLifecycle::endsCleanlyAtAnyMoment()
@@ -114,7 +107,12 @@ void TestLifecycle::endsCleanlyAtAnyMoment()
         QVERIFY2(program.start(run), qPrintable(program.errorString()));
         QElapsedTimer clock;
         clock.start();
-        QTest::qWait(moment);
+        if (event == Terminate || event == Interrupt || event == HangUp) {
+            const int signal = signalOf(Event(event));
+            QVERIFY2(program.waitUntil([&program, signal] { return program.catchesSignal(signal); }, kHandlerTimeoutMs),
+                     (where + ": no handler for the signal").constData());
+        }
+        QTest::qWait(qMax(0, moment - int(clock.elapsed())));
         switch (event) {
         case Terminate:
         case Interrupt:
@@ -178,7 +176,7 @@ void TestLifecycle::withoutOpenGL()
     SaverProcess program(session.server.display());
     program.setEnvironmentValue(QStringLiteral("LIBGL_DRIVERS_PATH"), QStringLiteral("/nonexistent"));
     QVERIFY2(program.start(arguments), qPrintable(program.errorString()));
-    QTRY_VERIFY2_WITH_TIMEOUT(showsWindow(display, program.pid(), inHost ? host : 0),
+    QTRY_VERIFY2_WITH_TIMEOUT(display.showsWindowOf(program.pid(), inHost ? host : 0),
                               program.standardError().constData(), kWindowTimeoutMs);
     if (!arguments.isEmpty())
         QTRY_VERIFY_WITH_TIMEOUT(display.isBlack(scene), kWindowTimeoutMs);

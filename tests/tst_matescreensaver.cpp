@@ -3,6 +3,7 @@
 #include "harness/DebianPackage.h"
 #include "harness/HackProcess.h"
 #include "harness/SaverProcess.h"
+#include "harness/WindowTimeout.h"
 #include "harness/XSession.h"
 
 #include <QDir>
@@ -15,7 +16,6 @@
 #include <QtTest>
 
 namespace {
-const int kWindowTimeoutMs = 60000; // an llvmpipe context starting on a loaded two-core machine
 const int kDaemonTimeoutMs = 30000;
 // The daemon sends SIGTERM at once; the margin only catches a program that hangs.
 const int kExitTimeoutMs = 10000;

@@ -78,7 +78,8 @@ private:
     QScopedPointer<SaverProcess> saver;
 };
 
-// The saver on a private server of that size, running for 4 s, its first frames long shown.
+// The saver on a private server of that size, once its frames reach the screen: the close-up,
+// drawn in the same frame and the same swap as the scene and the panels, shows its frame there.
 void TestOverlay::startSaver(const QSize &screen, bool panels)
 {
     session.reset(new XSession);
@@ -87,7 +88,12 @@ void TestOverlay::startSaver(const QSize &screen, bool panels)
     writeSettings(saver->folder() + "/Tellorin.ini", panels);
     QVERIFY2(saver->start({"/s"}), qPrintable(saver->errorString()));
     QVERIFY(session->display->waitForWindows(saver->pid(), 1, 20000));
-    QTest::qWait(4000);
+    const QRect closeUp = panelsAt(screen).closeUp;
+    const int firstFramesTimeoutMs = 60000; // the first frame builds every texture on llvmpipe
+    QVERIFY2(saver->waitUntil([this, &closeUp] {
+        return SceneCheck::frameShare(session->display->grabRoot(), QPoint(closeUp.left() + 2, closeUp.top()),
+                                      QPoint(1, 0), closeUp.width() - 4) >= 90;
+    }, firstFramesTimeoutMs), "the close-up's frame never showed");
     QVERIFY(saver->isRunning());
 }
 

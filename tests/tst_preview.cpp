@@ -1,4 +1,5 @@
 #include "harness/SaverProcess.h"
+#include "harness/WindowTimeout.h"
 #include "harness/XSession.h"
 
 #include <QtTest>
@@ -9,23 +10,15 @@
 #include <X11/keysym.h>
 
 namespace {
-const int kWindowTimeoutMs = 60000; // an llvmpipe context starting on a loaded two-core machine
 // The watchdog looks once a second, so the preview ends within about 1.5 s; the margin only
 // catches one that hangs.
 const int kExitTimeoutMs = 15000;
 const int kAliveMs = 2500; // more than two watchdog ticks
 const QRect kHost(123, 77, 301, 187);
+// A colour the scene never fills an area with, so that any of it left shows an uncovered spot.
 const QRgb kHostBackground = qRgb(255, 0, 255);
 
 enum HostEnd { Unmapped, Destroyed, ProcessKilled };
-
-// A colour the scene never fills an area with, so that any of it left shows an uncovered spot.
-void paintBackground(Display *connection, quintptr window, QRgb colour)
-{
-    XSetWindowBackground(connection, Window(window), colour & 0xffffffu);
-    XClearWindow(connection, Window(window));
-    XSync(connection, False);
-}
 
 int countPixels(const QImage &image, const QRect &area, QRgb colour)
 {
@@ -140,7 +133,7 @@ void TestPreview::fillsHostExactly()
     PreviewInHost preview;
     QVERIFY2(preview.setUp(), qPrintable(preview.errorString()));
     XDisplay &display = *preview.session.display;
-    paintBackground(preview.session.own.get(), preview.host, kHostBackground);
+    display.fillWindow(preview.host, kHostBackground);
     const QImage before = display.grabRoot();
     QCOMPARE(countPixels(before, kHost, kHostBackground), kHost.width() * kHost.height());
 

@@ -1,5 +1,6 @@
 #include "harness/SaverProcess.h"
 #include "harness/SceneCheck.h"
+#include "harness/WindowTimeout.h"
 #include "harness/XSession.h"
 
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <algorithm>
 
 namespace {
-const int kWindowTimeoutMs = 60000; // two llvmpipe contexts starting on a loaded two-core machine
 const int kAliveMs = 3000;
 const int kExitTimeoutMs = 30000;
 const int kFollowTimeoutMs = 20000;

@@ -1,7 +1,9 @@
+#include "app/Qt1.h"
 #include "platform/Platform.h"
 
 #include "harness/GuiTestMain.h"
 #include "harness/SaverProcess.h"
+#include "harness/WindowTimeout.h"
 #include "harness/XSession.h"
 
 #include <QtTest>
@@ -14,11 +16,9 @@
 #include <X11/keysym.h>
 
 namespace {
-const int kWindowTimeoutMs = 60000; // llvmpipe contexts starting on a loaded two-core machine
 const int kExitTimeoutMs = 15000; // the saver ends at once; this only catches one that hangs
 const int kAliveMs = 3000;
 const int kMoveSpacingMs = 100; // a hand's pace
-const int kMovesTolerated = 11;
 const int kServerTimeoutS = 2; // the X server's own blanking, shortened to fit a test
 
 enum InputKind { KeyInput, ButtonInput, MovesInput };
@@ -168,9 +168,9 @@ void TestSaverInput::endsOnInput_data()
     QTest::newRow("middle button") << int(ButtonInput) << 2 << false;
     QTest::newRow("right button") << int(ButtonInput) << 3 << false;
     QTest::newRow("wheel (button 4)") << int(ButtonInput) << 4 << false;
-    QTest::newRow("twelfth move") << int(MovesInput) << kMovesTolerated + 1 << false;
+    QTest::newRow("twelfth move") << int(MovesInput) << Qt1::mouseMovesTolerated + 1 << false;
     QTest::newRow("left button over the close-up") << int(ButtonInput) << 1 << true;
-    QTest::newRow("twelfth move over the close-up") << int(MovesInput) << kMovesTolerated + 1 << true;
+    QTest::newRow("twelfth move over the close-up") << int(MovesInput) << Qt1::mouseMovesTolerated + 1 << true;
 }
 
 // On two screens, with the keyboard focus on another client's window when the saver starts,
@@ -224,8 +224,8 @@ void TestSaverInput::countsMovesPerWindow()
     QVERIFY2(saver.start({"/s"}), qPrintable(saver.errorString()));
     QVERIFY(display.waitForWindows(saver.pid(), 2, kWindowTimeoutMs));
 
-    moveWithin(display, screens.at(0).topLeft(), kMovesTolerated);
-    moveWithin(display, screens.at(1).topLeft(), kMovesTolerated);
+    moveWithin(display, screens.at(0).topLeft(), Qt1::mouseMovesTolerated);
+    moveWithin(display, screens.at(1).topLeft(), Qt1::mouseMovesTolerated);
     QTest::qWait(kAliveMs);
     QVERIFY(saver.isRunning());
 

@@ -2,6 +2,7 @@
 #include "harness/FileContents.h"
 #include "harness/SaverProcess.h"
 #include "harness/SettingsFlags.h"
+#include "harness/WindowTimeout.h"
 #include "harness/XSession.h"
 
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <unistd.h>
 
 namespace {
-const int kWindowTimeoutMs = 60000; // two llvmpipe contexts starting on a loaded two-core machine
 const int kExitTimeoutMs = 60000;
 const int kKeyGapMs = 50; // a key's release and the next press at one server time read as a repeat
 

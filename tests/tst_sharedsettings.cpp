@@ -2,6 +2,7 @@
 #include "harness/FileContents.h"
 #include "harness/SaverProcess.h"
 #include "harness/SettingsFlags.h"
+#include "harness/WindowTimeout.h"
 #include "harness/XSession.h"
 
 #include <QDateTime>
@@ -13,7 +14,6 @@
 #include <csignal>
 
 namespace {
-const int kWindowTimeoutMs = 60000; // llvmpipe contexts starting beside the rest of the suite
 const int kExitTimeoutMs = 60000;
 const QRect kHost(0, 0, 240, 180); // clear of the dialog, which opens in the middle of the screen
 

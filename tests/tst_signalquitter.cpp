@@ -2,12 +2,12 @@
 
 #include "harness/GuiTestMain.h"
 #include "harness/SaverProcess.h"
+#include "harness/WindowTimeout.h"
 #include "harness/XSession.h"
 
 #include <QTimer>
 #include <QtTest>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -18,7 +18,6 @@
 
 namespace {
 const int kLoopTimeoutMs = 30000;   // only catches an event loop that never ends
-const int kWindowTimeoutMs = 60000; // llvmpipe contexts starting on a loaded two-core machine
 const int kExitTimeoutMs = 10000;
 const int kServerTimeoutS = 2; // the X server's own blanking, shortened to fit a test
 const QRect kHost(40, 30, 320, 200);
@@ -33,16 +32,6 @@ void (*signalAction(int signal))(int)
     struct sigaction action = {};
     sigaction(signal, nullptr, &action);
     return action.sa_handler;
-}
-
-// The program's window: a top-level one of its own, or the one it made inside host.
-bool showsWindow(const XDisplay &display, qint64 pid, quintptr host)
-{
-    if (!display.viewableWindowsOf(pid).isEmpty())
-        return true;
-    const QList<XDisplay::WindowInfo> children = display.childrenOf(host);
-    return std::any_of(children.cbegin(), children.cend(),
-                       [](const XDisplay::WindowInfo &child) { return child.viewable; });
 }
 } // namespace
 
@@ -177,6 +166,7 @@ void TestSignalQuitter::endsProgramCleanly()
     XSetScreenSaver(observer.get(), kServerTimeoutS, kServerTimeoutS, PreferBlanking, AllowExposures);
     XSync(observer.get(), False);
     const quintptr host = session.makeHost(kHost);
+    const bool inHost = hackWindow || arguments.contains(QStringLiteral("<host>"));
     arguments.replaceInStrings(QStringLiteral("<host>"), QString::number(host));
     const bool saver = arguments.value(0).compare(QLatin1String("/s"), Qt::CaseInsensitive) == 0;
 
@@ -184,8 +174,8 @@ void TestSignalQuitter::endsProgramCleanly()
     if (hackWindow)
         program.setEnvironmentValue(QStringLiteral("XSCREENSAVER_WINDOW"), QString::number(host));
     QVERIFY2(program.start(arguments), qPrintable(program.errorString()));
-    QTRY_VERIFY2_WITH_TIMEOUT(showsWindow(display, program.pid(), host), program.standardError().constData(),
-                              kWindowTimeoutMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(display.showsWindowOf(program.pid(), inHost ? host : 0),
+                              program.standardError().constData(), kWindowTimeoutMs);
     if (saver) {
         QTest::qWait(2 * kServerTimeoutS * 1000);
         QVERIFY(XDisplay::serverSaverState(observer.get()) != ScreenSaverOn);

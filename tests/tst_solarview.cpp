@@ -12,6 +12,7 @@
 #include <QtTest>
 
 namespace {
+const int kCoverTimeoutMs = 10000; // the view noticing a cover, or its going, beside other tests
 
 // A paint device that keeps the text a painter draws on it and where its baseline starts.
 class TextRecorder : public QPaintDevice
@@ -395,21 +396,33 @@ void TestSolarView::standsStillWhileCoveredAndCarriesOn()
 {
     XDisplay display(QString::fromLocal8Bit(qgetenv("DISPLAY")));
     QVERIFY(display.isOpen());
+    const int interval = 2000;
     QtSolar1 view{SettingsStore::Values()};
     view.setPlanet(true);
     view.setPlanetRandom(false);
-    view.setTimerPlanet(2000);
+    view.setTimerPlanet(interval);
     view.resize(640, 480);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QtSolar2 *closeUp = view.getPlanetView();
     QTRY_VERIFY_WITH_TIMEOUT(view.getFrame() > 3 && closeUp->getFrame() > 3, 20000);
-    // Covered just after a change, with most of the interval to run.
-    const int before = view.getPlanetIndex();
-    QTRY_VERIFY_WITH_TIMEOUT(view.getPlanetIndex() != before, 5000);
-
-    const quintptr cover = display.createHostWindow(display.rootSize().width(), display.rootSize().height());
-    QTRY_VERIFY_WITH_TIMEOUT(!view.isSeen(), 2000);
+    // Covered just after a change, with most of the interval to run: where the view noticed its
+    // cover only after half the interval, it is uncovered and covered again after the next change.
+    quintptr cover = 0;
+    QDeadlineTimer deadline(kCoverTimeoutMs);
+    for (;;) {
+        const int before = view.getPlanetIndex();
+        QTRY_VERIFY_WITH_TIMEOUT(view.getPlanetIndex() != before, 2 * interval);
+        QElapsedTimer sinceChange;
+        sinceChange.start();
+        cover = display.createHostWindow(display.rootSize().width(), display.rootSize().height());
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isSeen(), kCoverTimeoutMs);
+        if (sinceChange.elapsed() < interval / 2)
+            break;
+        display.destroyWindow(cover);
+        QTRY_VERIFY_WITH_TIMEOUT(view.isSeen(), kCoverTimeoutMs);
+        QVERIFY2(!deadline.hasExpired(), "the view never noticed its cover within half the interval");
+    }
     // A frame asked for before the view noticed may still be painted.
     QTest::qWait(200);
     const int frame = view.getFrame();
@@ -430,15 +443,16 @@ void TestSolarView::standsStillWhileCoveredAndCarriesOn()
         QCOMPARE(view.getPlanets().at(i)->getPosition(), places.at(i));
 
     display.destroyWindow(cover);
-    QTRY_VERIFY_WITH_TIMEOUT(view.isSeen() && view.getFrame() > frame, 2000);
-    QTest::qWait(500);
-    // 25 frames a second, an expose's frame or two besides; not the 75 that stood still.
-    QVERIFY2(view.getFrame() - frame <= 17, qPrintable(QString::number(view.getFrame() - frame)));
-    // The rest of the interval runs from here.
+    QTRY_VERIFY_WITH_TIMEOUT(view.isSeen() && view.getFrame() > frame, kCoverTimeoutMs);
+    // The rest of the interval, half of it at least, runs from here: at its first frames again the
+    // view features the same body, and the close-up's camera has turned a step a frame.
     QCOMPARE(view.getPlanetIndex(), featured);
     const int frames = closeUp->getFrame() - closeUpFrame;
     const float turned = qRadiansToDegrees(std::acos(qBound(-1.0f, QVector3D::dotProduct(closeUp->getCamera().getBack(), closeUpBack), 1.0f)));
     QVERIFY2(qAbs(turned - 0.1f * frames) < 0.05f, qPrintable(QString("%1 frames turned %2 degrees").arg(frames).arg(turned)));
+    QTest::qWait(500);
+    // 25 frames a second, an expose's frame or two besides; not the 75 that stood still.
+    QVERIFY2(view.getFrame() - frame <= 17, qPrintable(QString::number(view.getFrame() - frame)));
     QTRY_VERIFY_WITH_TIMEOUT(view.getPlanetIndex() == featured % 9 + 1, 3000);
 }
 

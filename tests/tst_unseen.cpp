@@ -1,14 +1,14 @@
 #include "harness/SaverProcess.h"
+#include "harness/SettingsFlags.h"
 #include "harness/UnseenBounds.h"
+#include "harness/WindowTimeout.h"
 #include "harness/XSession.h"
 #include "views/QtSolarLayout.h"
 
-#include <QFile>
 #include <QtTest>
 
 namespace {
 using namespace UnseenBounds;
-const int kWindowTimeoutMs = 60000; // two llvmpipe contexts starting on a loaded two-core machine
 const int kFrameTimeoutMs = 10000;
 const int kFeaturedIntervalMs = 8000;
 const int kPollMs = 20;
@@ -21,11 +21,8 @@ const int kOtherText = 1000;
 // the saver is covered for longer than that.
 bool writeSettings(const QString &path)
 {
-    const QByteArray settings = "[General]\nInfo=true\nPlanet=true\nPlanetOrbit=false\n"
-                                "PlanetRandom=false\nTime=true\nTitle=true\nTimerCHange="
-        + QByteArray::number(kFeaturedIntervalMs) + "\n";
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(settings) == settings.size();
+    return SettingsStore::write(path, withFlags({Flag::Info, Flag::Planet, Flag::Time, Flag::Title},
+                                                kFeaturedIntervalMs));
 }
 
 // Waits until more than a share of area differs from what shot showed there; the screen then,

@@ -1,4 +1,5 @@
 #include "harness/GuiTestMain.h"
+#include "render/Pi.h"
 #include "render/QtSolar.h"
 
 #include <QMatrix4x4>
@@ -15,7 +16,7 @@
 namespace {
 
 const int kFrameTimeoutMs = 60000; // the first frame builds every texture on llvmpipe
-const double kDegreesPerRadian = 180.0 / 3.14159265359;
+const double kDegreesPerRadian = 180.0 / kPi;
 
 using GLMatrix = std::array<GLfloat, 16>; // column-major, as OpenGL hands it out
 

@@ -1,5 +1,6 @@
 #include "harness/DialogPreview.h"
 #include "harness/SaverProcess.h"
+#include "harness/WindowTimeout.h"
 #include "harness/WineSession.h"
 
 #include <QSettings>
@@ -8,7 +9,6 @@
 #include <X11/keysym.h>
 
 namespace {
-const int kWindowTimeoutMs = 90000; // Wine's start and two llvmpipe contexts on a loaded machine
 const int kExitTimeoutMs = 30000;
 const int kFocusMs = 1000;
 const int kChangeTimeoutMs = 10000;

@@ -10,12 +10,12 @@
 
 #include "harness/SaverProcess.h"
 #include "harness/SceneCheck.h"
+#include "harness/WindowTimeout.h"
 #include "harness/WineSession.h"
 
 #include <QtTest>
 
 namespace {
-const int kWindowTimeoutMs = 90000; // Wine's start and llvmpipe's contexts on a loaded two-core machine
 const int kSceneTimeoutMs = 60000;
 
 using Environment = QList<QPair<QString, QString>>;

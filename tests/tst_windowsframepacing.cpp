@@ -6,12 +6,12 @@
 #include "harness/SaverProcess.h"
 #include "harness/SwapAtBlank.h"
 #include "harness/WindowFrameRates.h"
+#include "harness/WindowTimeout.h"
 #include "harness/WineSession.h"
 
 #include <QtTest>
 
 namespace {
-const int kWindowTimeoutMs = 90000; // Wine's start and llvmpipe's contexts on a loaded machine
 const int kMeasureMs = 6000;
 const double kLeastRate = 24.0; // [frames/s] the frame timer's 25, give or take a late frame
 } // namespace

@@ -1,5 +1,6 @@
 #include "harness/SaverProcess.h"
 #include "harness/SceneCheck.h"
+#include "harness/WindowTimeout.h"
 #include "harness/WineSession.h"
 
 #include <QMap>
@@ -8,7 +9,6 @@
 #include <X11/keysym.h>
 
 namespace {
-const int kWindowTimeoutMs = 90000; // Wine's start and llvmpipe's contexts on a loaded two-core machine
 const int kSceneTimeoutMs = 60000;
 const int kExitTimeoutMs = 30000;
 const int kOpenTimeoutMs = 30000;

@@ -1,5 +1,6 @@
 #include "harness/BusyLoops.h"
 #include "harness/SaverProcess.h"
+#include "harness/WindowTimeout.h"
 #include "harness/WineSession.h"
 
 #include <QElapsedTimer>
@@ -9,7 +10,6 @@
 #include <X11/keysym.h>
 
 namespace {
-const int kWindowTimeoutMs = 90000; // Wine's start and llvmpipe's contexts on a loaded two-core machine
 const int kExitTimeoutMs = 30000;   // only catches a program that hangs
 const int kRepeatMs = 500;          // a key sent before any window shows is missed: it is sent again
 } // namespace

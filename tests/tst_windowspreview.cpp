@@ -1,11 +1,11 @@
 #include "harness/PreviewHost.h"
 #include "harness/SaverProcess.h"
+#include "harness/WindowTimeout.h"
 #include "harness/WineSession.h"
 
 #include <QtTest>
 
 namespace {
-const int kWindowTimeoutMs = 90000; // Wine's start and an llvmpipe context on a loaded machine
 // The watchdog looks once a second; the margin only catches a preview that hangs.
 const int kExitTimeoutMs = 15000;
 const int kAliveMs = 2500; // more than two watchdog ticks

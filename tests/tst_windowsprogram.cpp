@@ -1,4 +1,5 @@
 #include "harness/SaverProcess.h"
+#include "harness/WindowTimeout.h"
 #include "harness/WineSession.h"
 
 #include <QMap>
@@ -12,7 +13,6 @@
 
 namespace {
 const int kToolTimeoutMs = 60000;
-const int kWindowTimeoutMs = 90000; // Wine's start and llvmpipe's contexts on a loaded machine
 const int kExitTimeoutMs = 30000;
 const quint32 kFixedInfoSignature = 0xFEEF04BD;
 const QString kPackage = QStringLiteral("Tellorin-" TELLORIN_VERSION);

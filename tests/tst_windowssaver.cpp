@@ -1,7 +1,10 @@
+#include "app/Qt1.h"
+
 #include "harness/FileContents.h"
 #include "harness/SaverProcess.h"
 #include "harness/SceneCheck.h"
 #include "harness/UnseenBounds.h"
+#include "harness/WindowTimeout.h"
 #include "harness/WineSession.h"
 
 #include <QSettings>
@@ -11,12 +14,10 @@
 
 namespace {
 using namespace UnseenBounds;
-const int kWindowTimeoutMs = 90000; // Wine's start and llvmpipe's contexts on a loaded two-core machine
 const int kSceneTimeoutMs = 60000;
 const int kExitTimeoutMs = 30000;
 const int kAliveMs = 3000;
 const int kMoveSpacingMs = 100; // a hand's pace
-const int kMovesTolerated = 11;
 const int kCoveredMs = 9000;
 
 enum InputKind { KeyInput, ButtonInput, MovesInput };
@@ -122,7 +123,7 @@ void TestWindowsSaver::endsOnInput()
         display.click(1);
         break;
     case MovesInput:
-        for (int i = 0; i < kMovesTolerated; ++i) {
+        for (int i = 0; i < Qt1::mouseMovesTolerated; ++i) {
             display.moveTo(200 + 9 * i, 200 + 7 * i);
             QTest::qWait(kMoveSpacingMs);
         }

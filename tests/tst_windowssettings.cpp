@@ -2,6 +2,7 @@
 #include "harness/PreviewHost.h"
 #include "harness/SaverProcess.h"
 #include "harness/SettingsFlags.h"
+#include "harness/WindowTimeout.h"
 #include "harness/WineSession.h"
 
 #include <QDateTime>
@@ -12,7 +13,6 @@
 #include <X11/keysym.h>
 
 namespace {
-const int kWindowTimeoutMs = 90000; // Wine's start and llvmpipe's contexts on a loaded machine
 const int kExitTimeoutMs = 30000;
 // Wine activates a window a little after the X server gave it the keyboard.
 const int kFocusMs = 1000;

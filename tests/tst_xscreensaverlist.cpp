@@ -1,6 +1,7 @@
 #include "harness/AnimatedScene.h"
 #include "harness/HackProcess.h"
 #include "harness/SaverProcess.h"
+#include "harness/WindowTimeout.h"
 #include "harness/XScreenSaverDaemon.h"
 #include "harness/XSession.h"
 
@@ -12,7 +13,6 @@
 
 namespace {
 const int kExitTimeoutMs = 30000;
-const int kWindowTimeoutMs = 60000; // an llvmpipe context starting on a loaded two-core machine
 const QString kDefaults = QStringLiteral("/etc/X11/app-defaults/XScreenSaver");
 const QByteArray kEntry = "GL: \"Tellorin\" Tellorin --root \\n\\\n";
 const QStringList kAdd{QStringLiteral("--xscreensaver-add")};

@@ -134,6 +134,20 @@ double SaverProcess::cpuSeconds() const
         return -1.0;
     return double(fields.at(11).toULongLong() + fields.at(12).toULongLong()) / double(sysconf(_SC_CLK_TCK));
 }
+
+bool SaverProcess::catchesSignal(int signal) const
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid()));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray key = "SigCgt:";
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        // A mask in hexadecimal, signal n at bit n - 1.
+        if (line.startsWith(key))
+            return (line.mid(key.size()).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1u;
+    }
+    return false;
+}
 QString SaverProcess::folder() const
 {
     return inPlace ? QFileInfo(sourceBinary).absolutePath() : directory.path();

@@ -62,6 +62,9 @@ public:
     double cpuSeconds() const;
     // The share of one core the program uses over the next milliseconds, waited for here.
     double cpuShareOver(int milliseconds) const;
+    // Whether the program has a handler of its own for signal now (SigCgt in /proc/<pid>/status):
+    // a signal that comes before it has one meets the system's default action.
+    bool catchesSignal(int signal) const;
     QString folder() const;       // where the program and its settings file live
     QString programPath() const;  // the copy that runs, named as the binary is
     QString settingsPath() const; // Tellorin.ini beside the program (it may not exist)

@@ -204,6 +204,11 @@ XDisplay::WindowInfo XDisplay::viewableChildOf(quintptr id) const
     return WindowInfo();
 }
 
+bool XDisplay::showsWindowOf(qint64 pid, quintptr host) const
+{
+    return host ? viewableChildOf(host).id != 0 : !viewableWindowsOf(pid).isEmpty();
+}
+
 void XDisplay::watchMappedWindows()
 {
     XSelectInput(connection, DefaultRootWindow(connection), SubstructureNotifyMask);

@@ -76,6 +76,9 @@ public:
     // The first viewable one among them, as a program embedded in that window shows itself;
     // id 0 while there is none.
     WindowInfo viewableChildOf(quintptr id) const;
+    // Whether pid shows its window: a viewable top-level one of its own where host is 0, else a
+    // viewable one inside host, as a preview or a hack given a window shows itself.
+    bool showsWindowOf(qint64 pid, quintptr host) const;
 
     // From now on, records every window that gets mapped as a child of the root.
     void watchMappedWindows();

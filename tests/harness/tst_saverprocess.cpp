@@ -1,4 +1,5 @@
 #include "harness/SaverProcess.h"
+#include "harness/WindowTimeout.h"
 #include "harness/XSession.h"
 
 #include <QFileInfo>
@@ -8,7 +9,6 @@
 #include <unistd.h>
 
 namespace {
-const int kWindowTimeoutMs = 60000; // llvmpipe on a loaded two-core machine
 const int kNobody = 65534;
 
 // The real user id of a running process, from the "Uid:" line of /proc/<pid>/status.
