@@ -42,8 +42,6 @@ QtSolar1::QtSolar1(const SettingsStore::Values &settings, QWindow *parent)
     , titlePanel(this)
     , infoPanel(this)
     , timePanel(this)
-    , iInfoPlanet(-1)
-    , iInfoHeight(-1)
 {
     pTimerPlanet = new QTimer(this);
     pTimerPlanet->setInterval(settings.iTimerPlanet);
@@ -124,9 +122,9 @@ void QtSolar1::resizeEvent(QResizeEvent *event)
 
 void QtSolar1::forgetPanels()
 {
-    titlePanel.setImage(QImage());
-    infoPanel.setImage(QImage());
-    timePanel.setImage(QImage());
+    titlePanel.forget();
+    infoPanel.forget();
+    timePanel.forget();
 }
 
 void QtSolar1::paintGL()
@@ -214,31 +212,20 @@ void QtSolar1::drawPanels()
 
 void QtSolar1::drawTitle()
 {
-    const QRect place = QtSolarLayout(getDeviceSize()).title();
-    if (titlePanel.getImage().size() != place.size()) {
-        QImage panel = newPanelImage(place.size());
-        drawBanner(panel, tr("SOLAR SYSTEM"));
-        titlePanel.setImage(panel);
-    }
-    titlePanel.draw(place.topLeft(), dOpacity);
+    titlePanel.drawPanel(QtSolarLayout(getDeviceSize()).title(), QString(),
+                         [this](QImage &panel) { drawBanner(panel, tr("SOLAR SYSTEM")); }, dOpacity);
 }
 
+// The view's height is part of what it shows: it sets the fonts, which the panel's size alone does
+// not tell.
 void QtSolar1::drawInfo()
 {
-    const QRect place = QtSolarLayout(getDeviceSize()).info();
-    const int h = getDeviceSize().height();
-    if (infoPanel.getImage().size() != place.size() || iInfoPlanet != iPlanet || iInfoHeight != h) {
-        QImage panel = newPanelImage(place.size());
+    const QString content = QStringLiteral("%1 %2").arg(iPlanet).arg(getDeviceSize().height());
+    infoPanel.drawPanel(QtSolarLayout(getDeviceSize()).info(), content, [this](QImage &panel) {
         drawInfoBackground(panel);
-        if (!panel.isNull()) {
-            QPainter painter(&panel);
-            drawInfoText(&painter, *vPlanets.at(iPlanet));
-        }
-        infoPanel.setImage(panel);
-        iInfoPlanet = iPlanet;
-        iInfoHeight = h;
-    }
-    infoPanel.draw(place.topLeft(), dOpacity);
+        QPainter painter(&panel);
+        drawInfoText(&painter, *vPlanets.at(iPlanet));
+    }, dOpacity);
 }
 
 void QtSolar1::drawInfoText(QPainter *painter, const QvPlanetGL &body) const
@@ -282,15 +269,9 @@ void QtSolar1::drawInfoText(QPainter *painter, const QvPlanetGL &body) const
 
 void QtSolar1::drawTime()
 {
-    const QRect place = QtSolarLayout(getDeviceSize()).time();
     const QString text = timeText();
-    if (timePanel.getImage().size() != place.size() || text != sTime) {
-        QImage panel = newPanelImage(place.size());
-        drawBanner(panel, text);
-        timePanel.setImage(panel);
-        sTime = text;
-    }
-    timePanel.draw(place.topLeft(), dOpacity);
+    timePanel.drawPanel(QtSolarLayout(getDeviceSize()).time(), text,
+                        [this, &text](QImage &panel) { drawBanner(panel, text); }, dOpacity);
 }
 
 QString QtSolar1::timeText()

@@ -84,15 +84,9 @@ private:
     bool bTime;
     bool bTitle;
 
-    // The panels as last painted, painted again only when what they show changes (the clock once
-    // a second): a panel painted afresh for every frame would cost its painting and the upload of
-    // its textures, where the same image costs neither.
     QvOverlayGL titlePanel;
     QvOverlayGL infoPanel;
     QvOverlayGL timePanel;
-    int iInfoPlanet; // the featured body on infoPanel
-    int iInfoHeight; // the view height infoPanel was painted for: it sets the fonts [device pixels]
-    QString sTime;   // the text on timePanel
 };
 
 #endif
