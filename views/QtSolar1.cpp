@@ -116,7 +116,7 @@ void QtSolar1::resizeEvent(QResizeEvent *event)
 {
     QtSolar::resizeEvent(event);
     const QtSolarLayout layout(getDeviceSize());
-    pPlanetView->setBox(layout.closeUp());
+    placeCloseUp(drift.offset(getDeviceSize()));
     pPlanetView->setHeading(layout.headingHeight(), layout.headingPointSize());
 }
 
@@ -134,12 +134,14 @@ void QtSolar1::paintGL()
     if (iFrame <= kSwingFrames)
         swingCamera();
 
+    const QPoint offset = drift.offset(getDeviceSize());
+    placeCloseUp(offset);
     beginFrame();
 
     drawBodies();
     if (bPlanetOrbit)
         drawOrbits();
-    drawPanels();
+    drawPanels(offset);
     stepBodies();
     drawCloseUp();
 }
@@ -198,30 +200,36 @@ void QtSolar1::drawCloseUp()
         pPlanetView->paint();
 }
 
-void QtSolar1::drawPanels()
+// The sky is left out behind it (drawBodies), wherever the drift has it.
+void QtSolar1::placeCloseUp(const QPoint &offset)
+{
+    pPlanetView->setBox(QtSolarLayout(getDeviceSize()).closeUp().translated(offset));
+}
+
+void QtSolar1::drawPanels(const QPoint &offset)
 {
     beginOverlay();
     if (bTitle)
-        drawTitle();
+        drawTitle(offset);
     if (bInfo)
-        drawInfo();
+        drawInfo(offset);
     if (bTime)
-        drawTime();
+        drawTime(offset);
     endOverlay();
 }
 
-void QtSolar1::drawTitle()
+void QtSolar1::drawTitle(const QPoint &offset)
 {
-    titlePanel.drawPanel(QtSolarLayout(getDeviceSize()).title(), QString(),
+    titlePanel.drawPanel(QtSolarLayout(getDeviceSize()).title().translated(offset), QString(),
                          [this](QImage &panel) { drawBanner(panel, tr("SOLAR SYSTEM")); }, dOpacity);
 }
 
 // The view's height is part of what it shows: it sets the fonts, which the panel's size alone does
 // not tell.
-void QtSolar1::drawInfo()
+void QtSolar1::drawInfo(const QPoint &offset)
 {
     const QString content = QStringLiteral("%1 %2").arg(iPlanet).arg(getDeviceSize().height());
-    infoPanel.drawPanel(QtSolarLayout(getDeviceSize()).info(), content, [this](QImage &panel) {
+    infoPanel.drawPanel(QtSolarLayout(getDeviceSize()).info().translated(offset), content, [this](QImage &panel) {
         drawInfoBackground(panel);
         QPainter painter(&panel);
         drawInfoText(&painter, *vPlanets.at(iPlanet));
@@ -267,10 +275,10 @@ void QtSolar1::drawInfoText(QPainter *painter, const QvPlanetGL &body) const
     }
 }
 
-void QtSolar1::drawTime()
+void QtSolar1::drawTime(const QPoint &offset)
 {
     const QString text = timeText();
-    timePanel.drawPanel(QtSolarLayout(getDeviceSize()).time(), text,
+    timePanel.drawPanel(QtSolarLayout(getDeviceSize()).time().translated(offset), text,
                         [this, &text](QImage &panel) { drawBanner(panel, text); }, dOpacity);
 }
 

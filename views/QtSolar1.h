@@ -4,6 +4,7 @@
 #include "render/QtSolar.h"
 #include "render/QvOverlayGL.h"
 #include "settings/SettingsStore.h"
+#include "views/PanelDrift.h"
 
 #include <QString>
 
@@ -65,11 +66,13 @@ private:
     void drawOrbits();
     void stepBodies();
     void drawCloseUp();
+    void placeCloseUp(const QPoint &offset);
 
-    void drawPanels();
-    void drawTitle();
-    void drawInfo();
-    void drawTime();
+    // The panels drawn offset from their places, as the drift has it in this frame.
+    void drawPanels(const QPoint &offset);
+    void drawTitle(const QPoint &offset);
+    void drawInfo(const QPoint &offset);
+    void drawTime(const QPoint &offset);
 
     QtSolar2 *pPlanetView;
     QTimer *pTimerPlanet;
@@ -87,6 +90,7 @@ private:
     QvOverlayGL titlePanel;
     QvOverlayGL infoPanel;
     QvOverlayGL timePanel;
+    PanelDrift drift; // of the panels and the close-up together
 };
 
 #endif
