@@ -1,6 +1,8 @@
 #include "harness/SaverProcess.h"
 #include "harness/SceneCheck.h"
 #include "harness/XSession.h"
+#include "views/PanelDrift.h"
+#include "views/QtSolarLayout.h"
 
 #include <QtTest>
 
@@ -50,6 +52,57 @@ int tintedCount(const QImage &shot, const QList<QPoint> &points)
     return count;
 }
 
+// The first pixel of a panel's tinted fill met going from `from` by `step`, at most `length`
+// pixels; from itself when none is.
+QPoint firstTinted(const QImage &shot, const QPoint &from, const QPoint &step, int length)
+{
+    for (int i = 0; i < length; ++i) {
+        if (tinted(shot.pixel(from + i * step)))
+            return from + i * step;
+    }
+    return from;
+}
+
+// Pixels outside a panel's place that its drift may take it to, and more.
+const int kDriftSearch = 8;
+// The raised frame around a panel's fill: a light line and a dark one, grey over the sky [px].
+const int kPanelFrame = 2;
+
+// Where a panel's fill lies in shot, found from outside its laid-out place towards its middle,
+// across the middles of its four sides.
+QRect fillFound(const QImage &shot, const QRect &place)
+{
+    const QPoint centre = place.center();
+    const int across = place.width() / 2 + kDriftSearch;
+    const int upDown = place.height() / 2 + kDriftSearch;
+    const int left = firstTinted(shot, QPoint(place.left() - kDriftSearch, centre.y()), QPoint(1, 0), across).x();
+    const int right = firstTinted(shot, QPoint(place.right() + kDriftSearch, centre.y()), QPoint(-1, 0), across).x();
+    const int top = firstTinted(shot, QPoint(centre.x(), place.top() - kDriftSearch), QPoint(0, 1), upDown).y();
+    const int bottom = firstTinted(shot, QPoint(centre.x(), place.bottom() + kDriftSearch), QPoint(0, -1), upDown).y();
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// Where the close-up's box lies in shot, found from outside its laid-out place by its frame's
+// top edge and its left one, a column in.
+QPoint closeUpFound(const QImage &shot, const QRect &place)
+{
+    const int inner = 2 * kDriftSearch;
+    int top = place.top() - kDriftSearch;
+    while (top < place.top() + kDriftSearch
+           && SceneCheck::frameShare(shot, QPoint(place.left() + inner, top), QPoint(1, 0), place.width() - 2 * inner) < 90)
+        ++top;
+    int left = place.left() - kDriftSearch;
+    while (left < place.left() + kDriftSearch
+           && SceneCheck::frameShare(shot, QPoint(left, place.top() + inner), QPoint(0, 1), place.height() - 2 * inner) < 90)
+        ++left;
+    return QPoint(left - 1, top);
+}
+
+QString pointText(const QPoint &point)
+{
+    return QString("%1,%2").arg(point.x()).arg(point.y());
+}
+
 void writeSettings(const QString &path, bool panels)
 {
     const QString flag = panels ? "true" : "false";
@@ -69,22 +122,27 @@ private slots:
     void panelsSitWhereTheyBelong_data();
     void panelsSitWhereTheyBelong();
     void clockKeepsMovingBesideTheCloseUp();
+    void panelsDriftTogether_data();
+    void panelsDriftTogether();
     void cleanup();
 
 private:
-    void startSaver(const QSize &screen, bool panels);
+    void startSaver(const QSize &screen, bool panels, qint64 driftStartMs = -1);
 
     QScopedPointer<XSession> session;
     QScopedPointer<SaverProcess> saver;
 };
 
-// The saver on a private server of that size, running for 4 s, its first frames long shown.
-void TestOverlay::startSaver(const QSize &screen, bool panels)
+// The saver on a private server of that size, running for 4 s, its first frames long shown; its
+// panels' drift started driftStartMs into it, unless that is negative.
+void TestOverlay::startSaver(const QSize &screen, bool panels, qint64 driftStartMs)
 {
     session.reset(new XSession);
     QVERIFY2(session->startOneScreen(screen), qPrintable(session->errorString()));
     saver.reset(new SaverProcess(session->server.display()));
     writeSettings(saver->folder() + "/Tellorin.ini", panels);
+    if (driftStartMs >= 0)
+        saver->setEnvironmentValue("TELLORIN_DRIFT_START_MS", QString::number(driftStartMs));
     QVERIFY2(saver->start({"/s"}), qPrintable(saver->errorString()));
     QVERIFY(session->display->waitForWindows(saver->pid(), 1, 20000));
     QTest::qWait(4000);
@@ -152,6 +210,53 @@ void TestOverlay::clockKeepsMovingBesideTheCloseUp()
     const int changed = XDisplay::changedPixels(before, after, banner);
     // A second's digits redrawn change some hundreds of pixels.
     QVERIFY2(changed >= 100, qPrintable(QString("%1 pixels of the time banner changed in 2.5 s").arg(changed)));
+}
+
+void TestOverlay::panelsDriftTogether_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<qint64>("driftStartMs");
+    QTest::newRow("1920x1080, first minute") << QSize(1920, 1080) << qint64(-1);
+    // Both axes have just stepped, right and down, and stand there for 20 s.
+    QTest::newRow("1920x1080, after 140 s") << QSize(1920, 1080) << qint64(140000);
+    // Left and up, by two pixels across and one up and down.
+    QTest::newRow("640x480, after 320 s") << QSize(640, 480) << qint64(320000);
+}
+
+// The title, the information panel, the clock and the close-up move off their places together,
+// by the offset the drift has for the time since the saver started: none in the first minute.
+void TestOverlay::panelsDriftTogether()
+{
+    QFETCH(QSize, screen);
+    QFETCH(qint64, driftStartMs);
+
+    QElapsedTimer running;
+    running.start();
+    startSaver(screen, true, driftStartMs);
+    if (QTest::currentTestFailed())
+        return;
+    const QImage shot = session->display->grabRoot();
+    const qint64 from = std::max(qint64(0), driftStartMs);
+    QSet<QPair<int, int>> possible;
+    for (qint64 ms = from; ms <= from + running.elapsed(); ms += 100)
+        possible.insert(qMakePair(PanelDrift::offsetAt(ms, screen).x(), PanelDrift::offsetAt(ms, screen).y()));
+
+    const QtSolarLayout layout(screen);
+    const QPoint frame(kPanelFrame, kPanelFrame);
+    const QRect title = fillFound(shot, layout.title());
+    const QPoint offset = title.topLeft() - frame - layout.title().topLeft();
+    QVERIFY2(possible.contains(qMakePair(offset.x(), offset.y())),
+             qPrintable("the title moved by " + pointText(offset)));
+    QVERIFY2(driftStartMs < 0 || (offset.x() != 0 && offset.y() != 0), qPrintable("the title moved by " + pointText(offset)));
+    for (const QRect &place : {layout.title(), layout.info(), layout.time()}) {
+        const QRect expected = place.translated(offset).adjusted(kPanelFrame, kPanelFrame, -kPanelFrame, -kPanelFrame);
+        const QRect found = fillFound(shot, place);
+        QVERIFY2(found == expected, qPrintable(QString("panel's fill at %1 %2x%3, not at %4 %5x%6")
+                                                   .arg(pointText(found.topLeft())).arg(found.width()).arg(found.height())
+                                                   .arg(pointText(expected.topLeft())).arg(expected.width()).arg(expected.height())));
+    }
+    const QPoint closeUp = closeUpFound(shot, layout.closeUp());
+    QCOMPARE(closeUp, layout.closeUp().topLeft() + offset);
 }
 
 QTEST_GUILESS_MAIN(TestOverlay)
