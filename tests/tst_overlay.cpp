@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <optional>
+
 namespace {
 
 struct Panels
@@ -63,6 +65,8 @@ QPoint firstTinted(const QImage &shot, const QPoint &from, const QPoint &step, i
     return from;
 }
 
+const int kSceneTimeoutMs = 20000;
+
 // Pixels outside a panel's place that its drift may take it to, and more.
 const int kDriftSearch = 8;
 // The raised frame around a panel's fill: a light line and a dark one, grey over the sky [px].
@@ -83,8 +87,8 @@ QRect fillFound(const QImage &shot, const QRect &place)
 }
 
 // Where the close-up's box lies in shot, found from outside its laid-out place by its frame's
-// top edge and its left one, a column in.
-QPoint closeUpFound(const QImage &shot, const QRect &place)
+// top edge and its left one, a column in; none if either is not found near its place.
+std::optional<QPoint> closeUpFound(const QImage &shot, const QRect &place)
 {
     const int inner = 2 * kDriftSearch;
     int top = place.top() - kDriftSearch;
@@ -95,6 +99,8 @@ QPoint closeUpFound(const QImage &shot, const QRect &place)
     while (left < place.left() + kDriftSearch
            && SceneCheck::frameShare(shot, QPoint(left, place.top() + inner), QPoint(0, 1), place.height() - 2 * inner) < 90)
         ++left;
+    if (top == place.top() + kDriftSearch || left == place.left() + kDriftSearch)
+        return std::nullopt;
     return QPoint(left - 1, top);
 }
 
@@ -235,13 +241,21 @@ void TestOverlay::panelsDriftTogether()
     startSaver(screen, true, driftStartMs);
     if (QTest::currentTestFailed())
         return;
-    const QImage shot = session->display->grabRoot();
+    const QtSolarLayout layout(screen);
+    const QSize titleFill = layout.title().size() - 2 * QSize(kPanelFrame, kPanelFrame);
+    // Under load the first frames may come late: the picture once the title and the close-up show.
+    QImage shot;
+    QVERIFY2(QTest::qWaitFor([&] {
+        shot = session->display->grabRoot();
+        return fillFound(shot, layout.title()).size() == titleFill && closeUpFound(shot, layout.closeUp());
+    }, kSceneTimeoutMs), "no title or close-up near their places");
     const qint64 from = std::max(qint64(0), driftStartMs);
     QSet<QPair<int, int>> possible;
-    for (qint64 ms = from; ms <= from + running.elapsed(); ms += 100)
-        possible.insert(qMakePair(PanelDrift::offsetAt(ms, screen).x(), PanelDrift::offsetAt(ms, screen).y()));
+    for (qint64 ms = from; ms <= from + running.elapsed(); ms += 100) {
+        const QPoint offset = PanelDrift::offsetAt(ms, screen);
+        possible.insert(qMakePair(offset.x(), offset.y()));
+    }
 
-    const QtSolarLayout layout(screen);
     const QPoint frame(kPanelFrame, kPanelFrame);
     const QRect title = fillFound(shot, layout.title());
     const QPoint offset = title.topLeft() - frame - layout.title().topLeft();
@@ -255,8 +269,7 @@ void TestOverlay::panelsDriftTogether()
                                                    .arg(pointText(found.topLeft())).arg(found.width()).arg(found.height())
                                                    .arg(pointText(expected.topLeft())).arg(expected.width()).arg(expected.height())));
     }
-    const QPoint closeUp = closeUpFound(shot, layout.closeUp());
-    QCOMPARE(closeUp, layout.closeUp().topLeft() + offset);
+    QCOMPARE(*closeUpFound(shot, layout.closeUp()), layout.closeUp().topLeft() + offset);
 }
 
 QTEST_GUILESS_MAIN(TestOverlay)
