@@ -1,5 +1,7 @@
 #include "render/QvOverlayGL.h"
 
+#include "render/QvScene.h"
+
 #include <QOpenGLWindow>
 
 namespace {
@@ -31,7 +33,24 @@ QvOverlayGL::~QvOverlayGL()
     }
 }
 
-const QImage &QvOverlayGL::getImage() const { return image; }
+void QvOverlayGL::drawPanel(const QRect &place, const QString &content,
+                            const std::function<void(QImage &)> &paint, const double &opacity)
+{
+    if (image.size() != place.size() || content != sContent) {
+        QImage panel = QvScene::newPanelImage(place.size());
+        if (!panel.isNull())
+            paint(panel);
+        setImage(panel);
+        sContent = content;
+    }
+    draw(place.topLeft(), opacity);
+}
+
+void QvOverlayGL::forget()
+{
+    setImage(QImage());
+    sContent.clear();
+}
 
 void QvOverlayGL::setImage(const QImage &image)
 {

@@ -1,8 +1,12 @@
 #include "harness/SaverProcess.h"
 #include "harness/SceneCheck.h"
 #include "harness/XSession.h"
+#include "views/PanelDrift.h"
+#include "views/QtSolarLayout.h"
 
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -50,6 +54,61 @@ int tintedCount(const QImage &shot, const QList<QPoint> &points)
     return count;
 }
 
+// The first pixel of a panel's tinted fill met going from `from` by `step`, at most `length`
+// pixels; from itself when none is.
+QPoint firstTinted(const QImage &shot, const QPoint &from, const QPoint &step, int length)
+{
+    for (int i = 0; i < length; ++i) {
+        if (tinted(shot.pixel(from + i * step)))
+            return from + i * step;
+    }
+    return from;
+}
+
+const int kSceneTimeoutMs = 20000;
+
+// Pixels outside a panel's place that its drift may take it to, and more.
+const int kDriftSearch = 8;
+// The raised frame around a panel's fill: a light line and a dark one, grey over the sky [px].
+const int kPanelFrame = 2;
+
+// Where a panel's fill lies in shot, found from outside its laid-out place towards its middle,
+// across the middles of its four sides.
+QRect fillFound(const QImage &shot, const QRect &place)
+{
+    const QPoint centre = place.center();
+    const int across = place.width() / 2 + kDriftSearch;
+    const int upDown = place.height() / 2 + kDriftSearch;
+    const int left = firstTinted(shot, QPoint(place.left() - kDriftSearch, centre.y()), QPoint(1, 0), across).x();
+    const int right = firstTinted(shot, QPoint(place.right() + kDriftSearch, centre.y()), QPoint(-1, 0), across).x();
+    const int top = firstTinted(shot, QPoint(centre.x(), place.top() - kDriftSearch), QPoint(0, 1), upDown).y();
+    const int bottom = firstTinted(shot, QPoint(centre.x(), place.bottom() + kDriftSearch), QPoint(0, -1), upDown).y();
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// Where the close-up's box lies in shot, found from outside its laid-out place by its frame's
+// top edge and its left one, a column in; none if either is not found near its place.
+std::optional<QPoint> closeUpFound(const QImage &shot, const QRect &place)
+{
+    const int inner = 2 * kDriftSearch;
+    int top = place.top() - kDriftSearch;
+    while (top < place.top() + kDriftSearch
+           && SceneCheck::frameShare(shot, QPoint(place.left() + inner, top), QPoint(1, 0), place.width() - 2 * inner) < 90)
+        ++top;
+    int left = place.left() - kDriftSearch;
+    while (left < place.left() + kDriftSearch
+           && SceneCheck::frameShare(shot, QPoint(left, place.top() + inner), QPoint(0, 1), place.height() - 2 * inner) < 90)
+        ++left;
+    if (top == place.top() + kDriftSearch || left == place.left() + kDriftSearch)
+        return std::nullopt;
+    return QPoint(left - 1, top);
+}
+
+QString pointText(const QPoint &point)
+{
+    return QString("%1,%2").arg(point.x()).arg(point.y());
+}
+
 void writeSettings(const QString &path, bool panels)
 {
     const QString flag = panels ? "true" : "false";
@@ -69,30 +128,34 @@ private slots:
     void panelsSitWhereTheyBelong_data();
     void panelsSitWhereTheyBelong();
     void clockKeepsMovingBesideTheCloseUp();
+    void panelsDriftTogether_data();
+    void panelsDriftTogether();
     void cleanup();
 
 private:
-    void startSaver(const QSize &screen, bool panels);
+    void startSaver(const QSize &screen, bool panels, qint64 driftStartMs = -1);
 
     QScopedPointer<XSession> session;
     QScopedPointer<SaverProcess> saver;
 };
 
 // The saver on a private server of that size, once its frames reach the screen: the close-up,
-// drawn in the same frame and the same swap as the scene and the panels, shows its frame there.
-void TestOverlay::startSaver(const QSize &screen, bool panels)
+// drawn in the same frame and the same swap as the scene and the panels, shows its frame at or
+// near its place. Its panels' drift starts driftStartMs into it, unless that is negative.
+void TestOverlay::startSaver(const QSize &screen, bool panels, qint64 driftStartMs)
 {
     session.reset(new XSession);
     QVERIFY2(session->startOneScreen(screen), qPrintable(session->errorString()));
     saver.reset(new SaverProcess(session->server.display()));
     writeSettings(saver->folder() + "/Tellorin.ini", panels);
+    if (driftStartMs >= 0)
+        saver->setEnvironmentValue("TELLORIN_DRIFT_START_MS", QString::number(driftStartMs));
     QVERIFY2(saver->start({"/s"}), qPrintable(saver->errorString()));
     QVERIFY(session->display->waitForWindows(saver->pid(), 1, 20000));
     const QRect closeUp = panelsAt(screen).closeUp;
     const int firstFramesTimeoutMs = 60000; // the first frame builds every texture on llvmpipe
     QVERIFY2(saver->waitUntil([this, &closeUp] {
-        return SceneCheck::frameShare(session->display->grabRoot(), QPoint(closeUp.left() + 2, closeUp.top()),
-                                      QPoint(1, 0), closeUp.width() - 4) >= 90;
+        return closeUpFound(session->display->grabRoot(), closeUp).has_value();
     }, firstFramesTimeoutMs), "the close-up's frame never showed");
     QVERIFY(saver->isRunning());
 }
@@ -158,6 +221,60 @@ void TestOverlay::clockKeepsMovingBesideTheCloseUp()
     const int changed = XDisplay::changedPixels(before, after, banner);
     // A second's digits redrawn change some hundreds of pixels.
     QVERIFY2(changed >= 100, qPrintable(QString("%1 pixels of the time banner changed in 2.5 s").arg(changed)));
+}
+
+void TestOverlay::panelsDriftTogether_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<qint64>("driftStartMs");
+    QTest::newRow("1920x1080, first minute") << QSize(1920, 1080) << qint64(-1);
+    // Both axes have just stepped, right and down, and stand there for 20 s.
+    QTest::newRow("1920x1080, after 140 s") << QSize(1920, 1080) << qint64(140000);
+    // Left and up, by two pixels across and one up and down.
+    QTest::newRow("640x480, after 320 s") << QSize(640, 480) << qint64(320000);
+}
+
+// The title, the information panel, the clock and the close-up move off their places together,
+// by the offset the drift has for the time since the saver started: none in the first minute.
+void TestOverlay::panelsDriftTogether()
+{
+    QFETCH(QSize, screen);
+    QFETCH(qint64, driftStartMs);
+
+    QElapsedTimer running;
+    running.start();
+    startSaver(screen, true, driftStartMs);
+    if (QTest::currentTestFailed())
+        return;
+    const QtSolarLayout layout(screen);
+    const QSize titleFill = layout.title().size() - 2 * QSize(kPanelFrame, kPanelFrame);
+    // Under load the first frames may come late: the picture once the title and the close-up show.
+    QImage shot;
+    QVERIFY2(QTest::qWaitFor([&] {
+        shot = session->display->grabRoot();
+        return fillFound(shot, layout.title()).size() == titleFill && closeUpFound(shot, layout.closeUp());
+    }, kSceneTimeoutMs), "no title or close-up near their places");
+    const qint64 from = std::max(qint64(0), driftStartMs);
+    QSet<QPair<int, int>> possible;
+    for (qint64 ms = from; ms <= from + running.elapsed(); ms += 100) {
+        const QPoint offset = PanelDrift::offsetAt(ms, screen);
+        possible.insert(qMakePair(offset.x(), offset.y()));
+    }
+
+    const QPoint frame(kPanelFrame, kPanelFrame);
+    const QRect title = fillFound(shot, layout.title());
+    const QPoint offset = title.topLeft() - frame - layout.title().topLeft();
+    QVERIFY2(possible.contains(qMakePair(offset.x(), offset.y())),
+             qPrintable("the title moved by " + pointText(offset)));
+    QVERIFY2(driftStartMs < 0 || (offset.x() != 0 && offset.y() != 0), qPrintable("the title moved by " + pointText(offset)));
+    for (const QRect &place : {layout.title(), layout.info(), layout.time()}) {
+        const QRect expected = place.translated(offset).adjusted(kPanelFrame, kPanelFrame, -kPanelFrame, -kPanelFrame);
+        const QRect found = fillFound(shot, place);
+        QVERIFY2(found == expected, qPrintable(QString("panel's fill at %1 %2x%3, not at %4 %5x%6")
+                                                   .arg(pointText(found.topLeft())).arg(found.width()).arg(found.height())
+                                                   .arg(pointText(expected.topLeft())).arg(expected.width()).arg(expected.height())));
+    }
+    QCOMPARE(*closeUpFound(shot, layout.closeUp()), layout.closeUp().topLeft() + offset);
 }
 
 QTEST_GUILESS_MAIN(TestOverlay)

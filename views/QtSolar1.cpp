@@ -42,8 +42,6 @@ QtSolar1::QtSolar1(const SettingsStore::Values &settings, QWindow *parent)
     , titlePanel(this)
     , infoPanel(this)
     , timePanel(this)
-    , iInfoPlanet(-1)
-    , iInfoHeight(-1)
 {
     pTimerPlanet = new QTimer(this);
     pTimerPlanet->setInterval(settings.iTimerPlanet);
@@ -118,15 +116,15 @@ void QtSolar1::resizeEvent(QResizeEvent *event)
 {
     QtSolar::resizeEvent(event);
     const QtSolarLayout layout(getDeviceSize());
-    pPlanetView->setBox(layout.closeUp());
+    placeCloseUp(drift.offset(getDeviceSize()));
     pPlanetView->setHeading(layout.headingHeight(), layout.headingPointSize());
 }
 
 void QtSolar1::forgetPanels()
 {
-    titlePanel.setImage(QImage());
-    infoPanel.setImage(QImage());
-    timePanel.setImage(QImage());
+    titlePanel.forget();
+    infoPanel.forget();
+    timePanel.forget();
 }
 
 void QtSolar1::paintGL()
@@ -136,12 +134,14 @@ void QtSolar1::paintGL()
     if (iFrame <= kSwingFrames)
         swingCamera();
 
+    const QPoint offset = drift.offset(getDeviceSize());
+    placeCloseUp(offset);
     beginFrame();
 
     drawBodies();
     if (bPlanetOrbit)
         drawOrbits();
-    drawPanels();
+    drawPanels(offset);
     stepBodies();
     drawCloseUp();
 }
@@ -200,45 +200,40 @@ void QtSolar1::drawCloseUp()
         pPlanetView->paint();
 }
 
-void QtSolar1::drawPanels()
+// The sky is left out behind it (drawBodies), wherever the drift has it.
+void QtSolar1::placeCloseUp(const QPoint &offset)
+{
+    pPlanetView->setBox(QtSolarLayout(getDeviceSize()).closeUp().translated(offset));
+}
+
+void QtSolar1::drawPanels(const QPoint &offset)
 {
     beginOverlay();
     if (bTitle)
-        drawTitle();
+        drawTitle(offset);
     if (bInfo)
-        drawInfo();
+        drawInfo(offset);
     if (bTime)
-        drawTime();
+        drawTime(offset);
     endOverlay();
 }
 
-void QtSolar1::drawTitle()
+void QtSolar1::drawTitle(const QPoint &offset)
 {
-    const QRect place = QtSolarLayout(getDeviceSize()).title();
-    if (titlePanel.getImage().size() != place.size()) {
-        QImage panel = newPanelImage(place.size());
-        drawBanner(panel, tr("SOLAR SYSTEM"));
-        titlePanel.setImage(panel);
-    }
-    titlePanel.draw(place.topLeft(), dOpacity);
+    titlePanel.drawPanel(QtSolarLayout(getDeviceSize()).title().translated(offset), QString(),
+                         [this](QImage &panel) { drawBanner(panel, tr("SOLAR SYSTEM")); }, dOpacity);
 }
 
-void QtSolar1::drawInfo()
+// The view's height is part of what it shows: it sets the fonts, which the panel's size alone does
+// not tell.
+void QtSolar1::drawInfo(const QPoint &offset)
 {
-    const QRect place = QtSolarLayout(getDeviceSize()).info();
-    const int h = getDeviceSize().height();
-    if (infoPanel.getImage().size() != place.size() || iInfoPlanet != iPlanet || iInfoHeight != h) {
-        QImage panel = newPanelImage(place.size());
+    const QString content = QStringLiteral("%1 %2").arg(iPlanet).arg(getDeviceSize().height());
+    infoPanel.drawPanel(QtSolarLayout(getDeviceSize()).info().translated(offset), content, [this](QImage &panel) {
         drawInfoBackground(panel);
-        if (!panel.isNull()) {
-            QPainter painter(&panel);
-            drawInfoText(&painter, *vPlanets.at(iPlanet));
-        }
-        infoPanel.setImage(panel);
-        iInfoPlanet = iPlanet;
-        iInfoHeight = h;
-    }
-    infoPanel.draw(place.topLeft(), dOpacity);
+        QPainter painter(&panel);
+        drawInfoText(&painter, *vPlanets.at(iPlanet));
+    }, dOpacity);
 }
 
 void QtSolar1::drawInfoText(QPainter *painter, const QvPlanetGL &body) const
@@ -280,17 +275,11 @@ void QtSolar1::drawInfoText(QPainter *painter, const QvPlanetGL &body) const
     }
 }
 
-void QtSolar1::drawTime()
+void QtSolar1::drawTime(const QPoint &offset)
 {
-    const QRect place = QtSolarLayout(getDeviceSize()).time();
     const QString text = timeText();
-    if (timePanel.getImage().size() != place.size() || text != sTime) {
-        QImage panel = newPanelImage(place.size());
-        drawBanner(panel, text);
-        timePanel.setImage(panel);
-        sTime = text;
-    }
-    timePanel.draw(place.topLeft(), dOpacity);
+    timePanel.drawPanel(QtSolarLayout(getDeviceSize()).time().translated(offset), text,
+                        [this, &text](QImage &panel) { drawBanner(panel, text); }, dOpacity);
 }
 
 QString QtSolar1::timeText()

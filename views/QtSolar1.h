@@ -4,6 +4,7 @@
 #include "render/QtSolar.h"
 #include "render/QvOverlayGL.h"
 #include "settings/SettingsStore.h"
+#include "views/PanelDrift.h"
 
 #include <QString>
 
@@ -65,11 +66,13 @@ private:
     void drawOrbits();
     void stepBodies();
     void drawCloseUp();
+    void placeCloseUp(const QPoint &offset);
 
-    void drawPanels();
-    void drawTitle();
-    void drawInfo();
-    void drawTime();
+    // The panels drawn offset from their places, as the drift has it in this frame.
+    void drawPanels(const QPoint &offset);
+    void drawTitle(const QPoint &offset);
+    void drawInfo(const QPoint &offset);
+    void drawTime(const QPoint &offset);
 
     QtSolar2 *pPlanetView;
     QTimer *pTimerPlanet;
@@ -84,15 +87,10 @@ private:
     bool bTime;
     bool bTitle;
 
-    // The panels as last painted, painted again only when what they show changes (the clock once
-    // a second): a panel painted afresh for every frame would cost its painting and the upload of
-    // its textures, where the same image costs neither.
     QvOverlayGL titlePanel;
     QvOverlayGL infoPanel;
     QvOverlayGL timePanel;
-    int iInfoPlanet; // the featured body on infoPanel
-    int iInfoHeight; // the view height infoPanel was painted for: it sets the fonts [device pixels]
-    QString sTime;   // the text on timePanel
+    PanelDrift drift; // of the panels and the close-up together
 };
 
 #endif

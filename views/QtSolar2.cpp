@@ -21,7 +21,6 @@ QtSolar2::QtSolar2(QtSolar *view)
     , iHeadingHeight(0)
     , iHeadingPointSize(1)
     , frame(view)
-    , iFramePlanet(-1)
 {
     // The frame takes its colours from the application's palette and the heading its font.
     connect(qGuiApp, &QGuiApplication::paletteChanged, this, &QtSolar2::forgetFrame);
@@ -49,7 +48,7 @@ void QtSolar2::setVisible(const bool &visible) { bVisible = visible; }
 
 void QtSolar2::forgetFrame()
 {
-    frame.setImage(QImage());
+    frame.forget();
 }
 
 void QtSolar2::paint()
@@ -93,20 +92,14 @@ void QtSolar2::beginBox()
 void QtSolar2::drawFrameAndHeading()
 {
     const QSize size = getDeviceSize();
-    if (frame.getImage().size() != size || iFramePlanet != iPlanet) {
-        QImage image = newPanelImage(size);
-        if (!image.isNull()) {
-            QPainter painter(&image);
-            // Column 0 stays unframed, the frame's left line one pixel in: the close-up has
-            // always been drawn so, and the reference pictures hold it.
-            drawFrame(&painter, QRect(QPoint(1, 0), QPoint(size.width() - 1, size.height() - 1)));
-            drawHeading(&painter, QRect(0, 0, size.width(), iHeadingHeight), iHeadingPointSize,
-                        vPlanets.at(iPlanet)->objectName());
-        }
-        frame.setImage(image);
-        iFramePlanet = iPlanet;
-    }
     beginOverlay();
-    frame.draw(QPoint(0, 0), dOpacity);
+    frame.drawPanel(QRect(QPoint(0, 0), size), QString::number(iPlanet), [this, &size](QImage &image) {
+        QPainter painter(&image);
+        // Column 0 stays unframed, the frame's left line one pixel in: the close-up has always
+        // been drawn so, and the reference pictures hold it.
+        drawFrame(&painter, QRect(QPoint(1, 0), QPoint(size.width() - 1, size.height() - 1)));
+        drawHeading(&painter, QRect(0, 0, size.width(), iHeadingHeight), iHeadingPointSize,
+                    vPlanets.at(iPlanet)->objectName());
+    }, dOpacity);
     endOverlay();
 }

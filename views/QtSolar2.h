@@ -54,9 +54,7 @@ private:
     bool bInitialized; // its spheres and textures made in the view's context
     int iHeadingHeight;    // [device pixels]
     int iHeadingPointSize; // [points at 96 dpi]
-    // The frame and the heading as last painted, painted again when the body or the size changes.
-    QvOverlayGL frame;
-    int iFramePlanet; // the body named on frame
+    QvOverlayGL frame; // and the heading, naming the body
 };
 
 #endif
