@@ -1,32 +1,11 @@
 #include "harness/SaverProcess.h"
 #include "harness/SceneCheck.h"
 #include "harness/XSession.h"
+#include "views/QtSolarLayout.h"
 
 #include <QtTest>
 
 namespace {
-
-struct Panels
-{
-    QRect title;
-    QRect info;
-    QRect time;
-    QRect closeUp;
-};
-
-// Where the panels of a full-screen view of that size go: title at the top centre (3/10 of
-// the width by 1/15 of the height), information panel top left (41 % of the height, 4:5),
-// time banner at the bottom centre (45 % by 1/18), close-up top right (35 % high, 6:5),
-// each a fortieth of the screen from its edges.
-Panels panelsAt(const QSize &screen)
-{
-    if (screen == QSize(1920, 1080))
-        return {QRect(672, 27, 576, 72), QRect(48, 27, 353, 442), QRect(528, 993, 864, 60),
-                QRect(1419, 27, 453, 378)};
-    return {QRect(224, 12, 192, 32), QRect(16, 12, 156, 196), QRect(176, 442, 288, 26),
-            QRect(423, 12, 201, 168)};
-}
-
 // A panel's blue-to-green fill shows through at 60 % opacity; the scene around it is a
 // black, white-starred sky with the orbit lines turned off.
 bool tinted(QRgb pixel)
@@ -116,8 +95,8 @@ void TestOverlay::panelsSitWhereTheyBelong()
         return;
     const QImage shot = session->display->grabRoot();
 
-    const Panels expected = panelsAt(screen);
-    for (const QRect &panel : {expected.title, expected.info, expected.time}) {
+    const QtSolarLayout expected(screen);
+    for (const QRect &panel : {expected.title(), expected.info(), expected.time()}) {
         const QString where = QString("panel at %1,%2 %3x%4").arg(panel.x()).arg(panel.y()).arg(panel.width()).arg(panel.height());
         if (panels) {
             QVERIFY2(tintedCount(shot, sideMiddles(panel, 4)) == 4, qPrintable(where + ": inside"));
@@ -127,7 +106,7 @@ void TestOverlay::panelsSitWhereTheyBelong()
         }
     }
 
-    const QRect closeUp = expected.closeUp;
+    const QRect closeUp = expected.closeUp();
     QVERIFY2(SceneCheck::frameShare(shot, QPoint(closeUp.left() + 2, closeUp.top()), QPoint(1, 0), closeUp.width() - 4) >= 90, "close-up top edge");
     QVERIFY2(SceneCheck::frameShare(shot, QPoint(closeUp.left() + 2, closeUp.top() - 2), QPoint(1, 0), closeUp.width() - 4) <= 10, "above the close-up");
     QVERIFY2(SceneCheck::frameShare(shot, QPoint(closeUp.left() + 1, closeUp.top() + 2), QPoint(0, 1), closeUp.height() - 4) >= 90, "close-up left edge");
@@ -143,7 +122,7 @@ void TestOverlay::clockKeepsMovingBesideTheCloseUp()
     startSaver(screen, true);
     if (QTest::currentTestFailed())
         return;
-    const QRect banner = panelsAt(screen).time;
+    const QRect banner = QtSolarLayout(screen).time();
     const QImage before = session->display->grabRoot();
     QTest::qWait(2500);
     const QImage after = session->display->grabRoot();

@@ -3,6 +3,7 @@
 #include "harness/GuiTestMain.h"
 #include "harness/SaverProcess.h"
 #include "harness/XSession.h"
+#include "views/QtSolarLayout.h"
 
 #include <QtTest>
 
@@ -194,8 +195,11 @@ void TestSaverInput::endsOnInput()
     QTRY_VERIFY_WITH_TIMEOUT(hasFocus(own.get(), display.viewableWindowsOf(saver.pid())),
                              kWindowTimeoutMs);
 
-    // The close-up view of the first screen (1920x1080) covers x 1419 to 1871, y 27 to 404.
-    const QPoint origin = overCloseUp ? QPoint(1419 + 20 - 200, 27 + 20 - 200) : QPoint(0, 0);
+    // 20 pixels inside the close-up view of the first screen, which moveWithin starts 200 pixels
+    // from its origin.
+    const QRect firstScreen = session.server.screens().value(0);
+    const QPoint closeUp = QtSolarLayout(firstScreen.size()).closeUp().topLeft() + firstScreen.topLeft();
+    const QPoint origin = overCloseUp ? closeUp + QPoint(20 - 200, 20 - 200) : QPoint(0, 0);
     if (kind == KeyInput) {
         QVERIFY(display.pressKey(quint32(value)));
     } else if (kind == ButtonInput) {

@@ -2,6 +2,7 @@
 
 #include "harness/SaverProcess.h"
 #include "harness/XDisplay.h"
+#include "views/QtSolarLayout.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -124,30 +125,21 @@ SceneCheck SceneCheck::of(const QImage &shot, const QRect &screen)
     }
     check.darkShare = 100 * dark / ((screen.width() / 2) * (screen.height() / 2));
     check.sunShare = middle ? 100 * warm / middle : 0;
-    const int marginX = screen.width() / 40;
-    const int marginY = screen.height() / 40;
-    const QSize titleSize(screen.width() * 3 / 10, screen.height() / 15);
-    const QSize timeSize(screen.width() * 45 / 100, screen.height() / 18);
-    const int infoHeight = screen.height() * 41 / 100;
-    const QRect title(QPoint(screen.left() + (screen.width() - titleSize.width()) / 2, screen.top() + marginY),
-                      titleSize);
-    const QRect time(QPoint(screen.left() + (screen.width() - timeSize.width()) / 2,
-                            screen.bottom() + 1 - marginY - timeSize.height()),
-                     timeSize);
-    const QRect info(screen.left() + marginX, screen.top() + marginY, infoHeight * 8 / 10, infoHeight);
+    // The panels where the saver's view of the screen's size places them.
+    const QtSolarLayout layout(screen.size());
+    const QRect title = layout.title().translated(screen.topLeft());
+    const QRect time = layout.time().translated(screen.topLeft());
+    const QRect info = layout.info().translated(screen.topLeft());
     check.titleShare = tintedShare(shot, title);
     check.timeShare = tintedShare(shot, time);
     check.infoShare = tintedShare(shot, info);
     check.titleText = letterBounds(shot, title);
     check.infoText = letterBounds(shot, info);
-    const int closeUpHeight = screen.height() * 35 / 100;
-    const int closeUpWidth = closeUpHeight * 12 / 10;
-    const QRect closeUp(screen.left() + screen.width() - marginX - closeUpWidth, screen.top() + marginY,
-                        closeUpWidth, closeUpHeight);
+    const QRect closeUp = layout.closeUp().translated(screen.topLeft());
     check.closeUpFrameShare = frameShare(shot, QPoint(closeUp.left() + 2, closeUp.top()), QPoint(1, 0),
                                          closeUp.width() - 4);
-    // Both headings take the top 8 % of the screen's height of their panel.
-    const int band = screen.height() * 8 / 100;
+    // Both headings take the same band at the top of their panel.
+    const int band = layout.headingHeight();
     check.closeUpNameShare = sameLetters(shot, QRect(info.topLeft(), QSize(info.width(), band)),
                                          QRect(closeUp.topLeft(), QSize(closeUp.width(), band)));
     return check;
