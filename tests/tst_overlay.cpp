@@ -6,6 +6,13 @@
 #include <QtTest>
 
 namespace {
+const int kWindowTimeoutMs = 30000;
+const int kSceneTimeoutMs = 30000;
+const int kInfoLines = 11;      // the body's name and ten lines of data
+const int kCentringSlack = 3;   // [px] the italic letters' lean and the centring's rounding
+const int kEdgeClearance = 8;   // [px] between the information's letters and its panel's edge
+const int kTitleClearance = 4;  // [px] above and below the title's letters
+
 // A panel's blue-to-green fill shows through at 60 % opacity; the scene around it is a
 // black, white-starred sky with the orbit lines turned off.
 bool tinted(QRgb pixel)
@@ -48,6 +55,8 @@ private slots:
     void panelsSitWhereTheyBelong_data();
     void panelsSitWhereTheyBelong();
     void clockKeepsMovingBesideTheCloseUp();
+    void textShowsWholeInItsPanels_data();
+    void textShowsWholeInItsPanels();
     void cleanup();
 
 private:
@@ -83,6 +92,9 @@ void TestOverlay::panelsSitWhereTheyBelong_data()
     QTest::newRow("1920x1080") << QSize(1920, 1080) << true;
     QTest::newRow("640x480") << QSize(640, 480) << true;
     QTest::newRow("1920x1080, panels off") << QSize(1920, 1080) << false;
+    QTest::newRow("768x1024, portrait") << QSize(768, 1024) << true;
+    QTest::newRow("1280x1024, 5:4") << QSize(1280, 1024) << true;
+    QTest::newRow("5120x1440, 32:9") << QSize(5120, 1440) << true;
 }
 
 void TestOverlay::panelsSitWhereTheyBelong()
@@ -131,6 +143,44 @@ void TestOverlay::clockKeepsMovingBesideTheCloseUp()
     const int changed = XDisplay::changedPixels(before, after, banner);
     // A second's digits redrawn change some hundreds of pixels.
     QVERIFY2(changed >= 100, qPrintable(QString("%1 pixels of the time banner changed in 2.5 s").arg(changed)));
+}
+
+void TestOverlay::textShowsWholeInItsPanels_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+    QTest::newRow("1080x1920, portrait") << QSize(1080, 1920);
+    QTest::newRow("768x1024, portrait") << QSize(768, 1024);
+    QTest::newRow("1280x1024, 5:4") << QSize(1280, 1024);
+    QTest::newRow("3440x1440, 21:9") << QSize(3440, 1440);
+}
+
+// On every shape, the title's letters lie in the middle of their banner, clear of its edges, and
+// the information panel shows its heading and its ten lines, clear of its right and bottom edges:
+// no panel covers another, and none cuts its text off.
+void TestOverlay::textShowsWholeInItsPanels()
+{
+    QFETCH(QSize, screen);
+    session.reset(new XSession);
+    QVERIFY2(session->startOneScreen(screen), qPrintable(session->errorString()));
+    saver.reset(new SaverProcess(session->server.display()));
+    QByteArray failure;
+    const SceneCheck check = SceneCheck::ofSaver(*saver, *session->display, QRect(QPoint(0, 0), screen),
+                                                 kWindowTimeoutMs, kSceneTimeoutMs, failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure + ": " + check.describe()));
+
+    const QtSolarLayout layout(screen);
+    const QRect title = check.titleText;
+    const int titleSlack = title.left() - (layout.title().width() - 1 - title.right());
+    QVERIFY2(!title.isEmpty() && qAbs(titleSlack) <= kCentringSlack, qPrintable(check.describe()));
+    // A banner keeps a quarter of its height clear at either end.
+    QVERIFY2(title.left() >= layout.title().height() / 4, qPrintable(check.describe()));
+    QVERIFY2(title.top() >= kTitleClearance && title.bottom() < layout.title().height() - kTitleClearance,
+             qPrintable(check.describe()));
+    const QRect info = check.infoText;
+    QVERIFY2(check.infoLines == kInfoLines, qPrintable(check.describe()));
+    QVERIFY2(info.right() < layout.info().width() - kEdgeClearance, qPrintable(check.describe()));
+    QVERIFY2(info.bottom() < layout.info().height() - kEdgeClearance, qPrintable(check.describe()));
 }
 
 QTEST_GUILESS_MAIN(TestOverlay)

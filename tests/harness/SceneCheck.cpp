@@ -56,6 +56,24 @@ QRect letterBounds(const QImage &shot, const QRect &panel)
     return bounds;
 }
 
+// The bands of rows with letters in the panel, a 3-pixel frame left out: one a line of text. A
+// small font's descenders come apart from their letters by a row; lines lie further apart.
+int letterLines(const QImage &shot, const QRect &panel)
+{
+    const int frame = 3;
+    const int lineGap = 2; // [rows] without letters between two lines, at the least
+    int lines = 0;
+    int blankRows = lineGap;
+    for (int y = panel.top() + frame; y <= panel.bottom() - frame; ++y) {
+        bool letters = false;
+        for (int x = panel.left() + frame; x <= panel.right() - frame && !letters; ++x)
+            letters = letter(shot.pixel(x, y));
+        lines += letters && blankRows >= lineGap ? 1 : 0;
+        blankRows = letters ? 0 : blankRows + 1;
+    }
+    return lines;
+}
+
 // The share of the letter pixels of two headings, each centred across its band, that both have,
 // out of those that either has; looked for a pixel or two either way, as the centring rounds.
 int sameLetters(const QImage &shot, const QRect &band, const QRect &other)
@@ -135,6 +153,7 @@ SceneCheck SceneCheck::of(const QImage &shot, const QRect &screen)
     check.infoShare = tintedShare(shot, info);
     check.titleText = letterBounds(shot, title);
     check.infoText = letterBounds(shot, info);
+    check.infoLines = letterLines(shot, info);
     const QRect closeUp = layout.closeUp().translated(screen.topLeft());
     check.closeUpFrameShare = frameShare(shot, QPoint(closeUp.left() + 2, closeUp.top()), QPoint(1, 0),
                                          closeUp.width() - 4);
@@ -214,8 +233,8 @@ QString SceneCheck::describe() const
         return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     };
     return QStringLiteral("dark %1%, %2 stars, Sun %3%, title %4%, time %5%, information %6%; "
-                          "letters of the title at %7, of the information at %8; close-up frame %9%, "
-                          "its heading's letters %10% as the information's")
+                          "letters of the title at %7, of the information at %8 in %9 lines; close-up "
+                          "frame %10%, its heading's letters %11% as the information's")
         .arg(darkShare).arg(stars).arg(sunShare).arg(titleShare).arg(timeShare).arg(infoShare)
-        .arg(box(titleText), box(infoText)).arg(closeUpFrameShare).arg(closeUpNameShare);
+        .arg(box(titleText), box(infoText)).arg(infoLines).arg(closeUpFrameShare).arg(closeUpNameShare);
 }

@@ -74,6 +74,7 @@ public:
     // (a 3-pixel frame left out); empty without letters.
     QRect titleText;
     QRect infoText;
+    int infoLines = 0; // bands of rows with letters in the information panel, one a line
 
 };
 
