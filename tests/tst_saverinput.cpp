@@ -195,8 +195,8 @@ void TestSaverInput::endsOnInput()
     QTRY_VERIFY_WITH_TIMEOUT(hasFocus(own.get(), display.viewableWindowsOf(saver.pid())),
                              kWindowTimeoutMs);
 
-    // 20 pixels inside the close-up view of the first screen, which moveWithin starts 200 pixels
-    // from its origin.
+    // The pointer goes 20 pixels inside the first screen's close-up view: moveWithin begins 200
+    // pixels right of and below the origin it is given.
     const QRect firstScreen = session.server.screens().value(0);
     const QPoint closeUp = QtSolarLayout(firstScreen.size()).closeUp().topLeft() + firstScreen.topLeft();
     const QPoint origin = overCloseUp ? closeUp + QPoint(20 - 200, 20 - 200) : QPoint(0, 0);
