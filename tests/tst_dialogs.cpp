@@ -6,6 +6,7 @@
 #include "harness/XSession.h"
 #include "settings/QtDialogSettings.h"
 #include "settings/SettingsStore.h"
+#include "views/QtSolarLayout.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -82,10 +83,6 @@ bool offersClose(const QString &display, quintptr window)
     return !(flags & kMotifFunctionsValid) || (functions & kMotifFunctionClose);
 }
 
-// The close-up view sits in the preview's top-right corner, 35% of its height high and 1.2 times
-// as wide, a fortieth of the width and height from the edges; its frame's top line is a light
-// grey over the dark sky that nothing else in that corner draws. The line is looked for a row
-// either side, so a preview found a pixel off still counts.
 // Where "About..." lies in the settings dialog, from the same dialog shown in the test's own
 // process, with the program's fonts and style: the button row is laid out as it shows.
 QPoint aboutButtonCentre()
@@ -101,19 +98,19 @@ QPoint aboutButtonCentre()
     return QPoint();
 }
 
+// The close-up view sits in the preview's top-right corner, where the layout puts it; its frame's
+// top line is a light grey over the dark sky that nothing else in that corner draws. The line is
+// looked for a row either side, so a preview found a pixel off still counts.
 bool showsCloseUp(const QImage &screen, const QRect &preview)
 {
-    const int height = preview.height() * 35 / 100;
-    const int width = height * 12 / 10;
-    const int left = preview.left() + preview.width() - preview.width() / 40 - width;
-    const int top = preview.top() + preview.height() / 40;
-    for (int y = top - 1; y <= top + 1; ++y) {
+    const QRect closeUp = QtSolarLayout(preview.size()).closeUp().translated(preview.topLeft());
+    for (int y = closeUp.top() - 1; y <= closeUp.top() + 1; ++y) {
         int grey = 0;
-        for (int x = left + 1; x < left + width; ++x) {
+        for (int x = closeUp.left() + 1; x <= closeUp.right(); ++x) {
             const QColor colour = screen.pixelColor(x, y);
             grey += qMin(colour.red(), qMin(colour.green(), colour.blue())) > 90;
         }
-        if (grey > width * 8 / 10)
+        if (grey > closeUp.width() * 8 / 10)
             return true;
     }
     return false;

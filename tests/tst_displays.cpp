@@ -11,6 +11,7 @@
 #include "harness/SceneCheck.h"
 #include "harness/WindowTimeout.h"
 #include "harness/XSession.h"
+#include "views/QtSolarLayout.h"
 
 #include <QtTest>
 
@@ -100,7 +101,7 @@ void TestDisplays::initTestCase()
     QByteArray errors;
     plain = runSaver({}, errors);
     QVERIFY2(plain.looksRight(), qPrintable(plain.describe() + "; " + errors));
-    const int infoWidth = (kScreen.height() * 41 / 100) * 8 / 10;
+    const int infoWidth = QtSolarLayout(kScreen).info().width();
     QVERIFY2(!plain.infoText.isEmpty() && plain.infoText.right() < infoWidth - 8, qPrintable(plain.describe()));
     QVERIFY2(!plain.titleText.isEmpty(), qPrintable(plain.describe()));
 }

@@ -9,27 +9,12 @@
 #include <optional>
 
 namespace {
-
-struct Panels
-{
-    QRect title;
-    QRect info;
-    QRect time;
-    QRect closeUp;
-};
-
-// Where the panels of a full-screen view of that size go: title at the top centre (3/10 of
-// the width by 1/15 of the height), information panel top left (41 % of the height, 4:5),
-// time banner at the bottom centre (45 % by 1/18), close-up top right (35 % high, 6:5),
-// each a fortieth of the screen from its edges.
-Panels panelsAt(const QSize &screen)
-{
-    if (screen == QSize(1920, 1080))
-        return {QRect(672, 27, 576, 72), QRect(48, 27, 353, 442), QRect(528, 993, 864, 60),
-                QRect(1419, 27, 453, 378)};
-    return {QRect(224, 12, 192, 32), QRect(16, 12, 156, 196), QRect(176, 442, 288, 26),
-            QRect(423, 12, 201, 168)};
-}
+const int kWindowTimeoutMs = 30000;
+const int kSceneTimeoutMs = 30000;
+const int kInfoLines = 11;      // the body's name and ten lines of data
+const int kCentringSlack = 3;   // [px] the italic letters' lean and the centring's rounding
+const int kEdgeClearance = 8;   // [px] between the information's letters and its panel's edge
+const int kTitleClearance = 4;  // [px] above and below the title's letters
 
 // A panel's blue-to-green fill shows through at 60 % opacity; the scene around it is a
 // black, white-starred sky with the orbit lines turned off.
@@ -64,8 +49,6 @@ QPoint firstTinted(const QImage &shot, const QPoint &from, const QPoint &step, i
     }
     return from;
 }
-
-const int kSceneTimeoutMs = 20000;
 
 // Pixels outside a panel's place that its drift may take it to, and more.
 const int kDriftSearch = 8;
@@ -130,6 +113,8 @@ private slots:
     void clockKeepsMovingBesideTheCloseUp();
     void panelsDriftTogether_data();
     void panelsDriftTogether();
+    void textShowsWholeInItsPanels_data();
+    void textShowsWholeInItsPanels();
     void cleanup();
 
 private:
@@ -152,7 +137,7 @@ void TestOverlay::startSaver(const QSize &screen, bool panels, qint64 driftStart
         saver->setEnvironmentValue("TELLORIN_DRIFT_START_MS", QString::number(driftStartMs));
     QVERIFY2(saver->start({"/s"}), qPrintable(saver->errorString()));
     QVERIFY(session->display->waitForWindows(saver->pid(), 1, 20000));
-    const QRect closeUp = panelsAt(screen).closeUp;
+    const QRect closeUp = QtSolarLayout(screen).closeUp();
     const int firstFramesTimeoutMs = 60000; // the first frame builds every texture on llvmpipe
     QVERIFY2(saver->waitUntil([this, &closeUp] {
         return closeUpFound(session->display->grabRoot(), closeUp).has_value();
@@ -173,6 +158,9 @@ void TestOverlay::panelsSitWhereTheyBelong_data()
     QTest::newRow("1920x1080") << QSize(1920, 1080) << true;
     QTest::newRow("640x480") << QSize(640, 480) << true;
     QTest::newRow("1920x1080, panels off") << QSize(1920, 1080) << false;
+    QTest::newRow("768x1024, portrait") << QSize(768, 1024) << true;
+    QTest::newRow("1280x1024, 5:4") << QSize(1280, 1024) << true;
+    QTest::newRow("5120x1440, 32:9") << QSize(5120, 1440) << true;
 }
 
 void TestOverlay::panelsSitWhereTheyBelong()
@@ -185,8 +173,8 @@ void TestOverlay::panelsSitWhereTheyBelong()
         return;
     const QImage shot = session->display->grabRoot();
 
-    const Panels expected = panelsAt(screen);
-    for (const QRect &panel : {expected.title, expected.info, expected.time}) {
+    const QtSolarLayout expected(screen);
+    for (const QRect &panel : {expected.title(), expected.info(), expected.time()}) {
         const QString where = QString("panel at %1,%2 %3x%4").arg(panel.x()).arg(panel.y()).arg(panel.width()).arg(panel.height());
         if (panels) {
             QVERIFY2(tintedCount(shot, sideMiddles(panel, 4)) == 4, qPrintable(where + ": inside"));
@@ -196,7 +184,7 @@ void TestOverlay::panelsSitWhereTheyBelong()
         }
     }
 
-    const QRect closeUp = expected.closeUp;
+    const QRect closeUp = expected.closeUp();
     QVERIFY2(SceneCheck::frameShare(shot, QPoint(closeUp.left() + 2, closeUp.top()), QPoint(1, 0), closeUp.width() - 4) >= 90, "close-up top edge");
     QVERIFY2(SceneCheck::frameShare(shot, QPoint(closeUp.left() + 2, closeUp.top() - 2), QPoint(1, 0), closeUp.width() - 4) <= 10, "above the close-up");
     QVERIFY2(SceneCheck::frameShare(shot, QPoint(closeUp.left() + 1, closeUp.top() + 2), QPoint(0, 1), closeUp.height() - 4) >= 90, "close-up left edge");
@@ -212,7 +200,7 @@ void TestOverlay::clockKeepsMovingBesideTheCloseUp()
     startSaver(screen, true);
     if (QTest::currentTestFailed())
         return;
-    const QRect banner = panelsAt(screen).time;
+    const QRect banner = QtSolarLayout(screen).time();
     const QImage before = session->display->grabRoot();
     QTest::qWait(2500);
     const QImage after = session->display->grabRoot();
@@ -275,6 +263,44 @@ void TestOverlay::panelsDriftTogether()
                                                    .arg(pointText(expected.topLeft())).arg(expected.width()).arg(expected.height())));
     }
     QCOMPARE(*closeUpFound(shot, layout.closeUp()), layout.closeUp().topLeft() + offset);
+}
+
+void TestOverlay::textShowsWholeInItsPanels_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+    QTest::newRow("1080x1920, portrait") << QSize(1080, 1920);
+    QTest::newRow("768x1024, portrait") << QSize(768, 1024);
+    QTest::newRow("1280x1024, 5:4") << QSize(1280, 1024);
+    QTest::newRow("3440x1440, 21:9") << QSize(3440, 1440);
+}
+
+// On every shape, the title's letters lie in the middle of their banner, clear of its edges, and
+// the information panel shows its heading and its ten lines, clear of its right and bottom edges:
+// no panel covers another, and none cuts its text off.
+void TestOverlay::textShowsWholeInItsPanels()
+{
+    QFETCH(QSize, screen);
+    session.reset(new XSession);
+    QVERIFY2(session->startOneScreen(screen), qPrintable(session->errorString()));
+    saver.reset(new SaverProcess(session->server.display()));
+    QByteArray failure;
+    const SceneCheck check = SceneCheck::ofSaver(*saver, *session->display, QRect(QPoint(0, 0), screen),
+                                                 kWindowTimeoutMs, kSceneTimeoutMs, failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure + ": " + check.describe()));
+
+    const QtSolarLayout layout(screen);
+    const QRect title = check.titleText;
+    const int titleSlack = title.left() - (layout.title().width() - 1 - title.right());
+    QVERIFY2(!title.isEmpty() && qAbs(titleSlack) <= kCentringSlack, qPrintable(check.describe()));
+    // A banner keeps a quarter of its height clear at either end.
+    QVERIFY2(title.left() >= layout.title().height() / 4, qPrintable(check.describe()));
+    QVERIFY2(title.top() >= kTitleClearance && title.bottom() < layout.title().height() - kTitleClearance,
+             qPrintable(check.describe()));
+    const QRect info = check.infoText;
+    QVERIFY2(check.infoLines == kInfoLines, qPrintable(check.describe()));
+    QVERIFY2(info.right() < layout.info().width() - kEdgeClearance, qPrintable(check.describe()));
+    QVERIFY2(info.bottom() < layout.info().height() - kEdgeClearance, qPrintable(check.describe()));
 }
 
 QTEST_GUILESS_MAIN(TestOverlay)

@@ -5,6 +5,7 @@
 #include "harness/SaverProcess.h"
 #include "harness/WindowTimeout.h"
 #include "harness/XSession.h"
+#include "views/QtSolarLayout.h"
 
 #include <QtTest>
 
@@ -194,8 +195,11 @@ void TestSaverInput::endsOnInput()
     QTRY_VERIFY_WITH_TIMEOUT(hasFocus(own.get(), display.viewableWindowsOf(saver.pid())),
                              kWindowTimeoutMs);
 
-    // The close-up view of the first screen (1920x1080) covers x 1419 to 1871, y 27 to 404.
-    const QPoint origin = overCloseUp ? QPoint(1419 + 20 - 200, 27 + 20 - 200) : QPoint(0, 0);
+    // The pointer goes 20 pixels inside the first screen's close-up view: moveWithin begins 200
+    // pixels right of and below the origin it is given.
+    const QRect firstScreen = session.server.screens().value(0);
+    const QPoint closeUp = QtSolarLayout(firstScreen.size()).closeUp().topLeft() + firstScreen.topLeft();
+    const QPoint origin = overCloseUp ? closeUp + QPoint(20 - 200, 20 - 200) : QPoint(0, 0);
     if (kind == KeyInput) {
         QVERIFY(display.pressKey(quint32(value)));
     } else if (kind == ButtonInput) {

@@ -5,9 +5,11 @@
 #include <QSize>
 
 // Where the overlay of a solar-system view goes: its three panels, the close-up view and the
-// sizes of their texts, all as proportions of the view, each written once, in the .cpp. Sizes
-// are in pixels and fonts in points; every rule rounds down, as integer division does, and a
-// font is never smaller than one point.
+// sizes of their texts, all as proportions of the view, each written once, in the .cpp, and
+// all from the view's size alone. On every shape from a 9:16 portrait screen to a 32:9 one the
+// panels and the close-up keep clear of each other and inside the view. Sizes are in pixels
+// and fonts in points; every rule rounds down, as integer division does, and a font is never
+// smaller than one point.
 class QtSolarLayout
 {
 public:
@@ -30,6 +32,8 @@ public:
     int infoGroupStep() const;
 
 private:
+    int boxHeight() const;
+    int spanWidth() const;
     int marginX() const;
     int marginY() const;
 

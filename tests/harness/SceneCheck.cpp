@@ -2,6 +2,7 @@
 
 #include "harness/SaverProcess.h"
 #include "harness/XDisplay.h"
+#include "views/QtSolarLayout.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -53,6 +54,24 @@ QRect letterBounds(const QImage &shot, const QRect &panel)
         }
     }
     return bounds;
+}
+
+// The bands of rows with letters in the panel, a 3-pixel frame left out: one a line of text. A
+// small font's descenders come apart from their letters by a row; lines lie further apart.
+int letterLines(const QImage &shot, const QRect &panel)
+{
+    const int frame = 3;
+    const int lineGap = 2; // [rows] without letters between two lines, at the least
+    int lines = 0;
+    int blankRows = lineGap;
+    for (int y = panel.top() + frame; y <= panel.bottom() - frame; ++y) {
+        bool letters = false;
+        for (int x = panel.left() + frame; x <= panel.right() - frame && !letters; ++x)
+            letters = letter(shot.pixel(x, y));
+        lines += letters && blankRows >= lineGap ? 1 : 0;
+        blankRows = letters ? 0 : blankRows + 1;
+    }
+    return lines;
 }
 
 // The share of the letter pixels of two headings, each centred across its band, that both have,
@@ -124,30 +143,22 @@ SceneCheck SceneCheck::of(const QImage &shot, const QRect &screen)
     }
     check.darkShare = 100 * dark / ((screen.width() / 2) * (screen.height() / 2));
     check.sunShare = middle ? 100 * warm / middle : 0;
-    const int marginX = screen.width() / 40;
-    const int marginY = screen.height() / 40;
-    const QSize titleSize(screen.width() * 3 / 10, screen.height() / 15);
-    const QSize timeSize(screen.width() * 45 / 100, screen.height() / 18);
-    const int infoHeight = screen.height() * 41 / 100;
-    const QRect title(QPoint(screen.left() + (screen.width() - titleSize.width()) / 2, screen.top() + marginY),
-                      titleSize);
-    const QRect time(QPoint(screen.left() + (screen.width() - timeSize.width()) / 2,
-                            screen.bottom() + 1 - marginY - timeSize.height()),
-                     timeSize);
-    const QRect info(screen.left() + marginX, screen.top() + marginY, infoHeight * 8 / 10, infoHeight);
+    // The panels where the saver's view of the screen's size places them.
+    const QtSolarLayout layout(screen.size());
+    const QRect title = layout.title().translated(screen.topLeft());
+    const QRect time = layout.time().translated(screen.topLeft());
+    const QRect info = layout.info().translated(screen.topLeft());
     check.titleShare = tintedShare(shot, title);
     check.timeShare = tintedShare(shot, time);
     check.infoShare = tintedShare(shot, info);
     check.titleText = letterBounds(shot, title);
     check.infoText = letterBounds(shot, info);
-    const int closeUpHeight = screen.height() * 35 / 100;
-    const int closeUpWidth = closeUpHeight * 12 / 10;
-    const QRect closeUp(screen.left() + screen.width() - marginX - closeUpWidth, screen.top() + marginY,
-                        closeUpWidth, closeUpHeight);
+    check.infoLines = letterLines(shot, info);
+    const QRect closeUp = layout.closeUp().translated(screen.topLeft());
     check.closeUpFrameShare = frameShare(shot, QPoint(closeUp.left() + 2, closeUp.top()), QPoint(1, 0),
                                          closeUp.width() - 4);
-    // Both headings take the top 8 % of the screen's height of their panel.
-    const int band = screen.height() * 8 / 100;
+    // Both headings take the same band at the top of their panel.
+    const int band = layout.headingHeight();
     check.closeUpNameShare = sameLetters(shot, QRect(info.topLeft(), QSize(info.width(), band)),
                                          QRect(closeUp.topLeft(), QSize(closeUp.width(), band)));
     return check;
@@ -222,8 +233,8 @@ QString SceneCheck::describe() const
         return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     };
     return QStringLiteral("dark %1%, %2 stars, Sun %3%, title %4%, time %5%, information %6%; "
-                          "letters of the title at %7, of the information at %8; close-up frame %9%, "
-                          "its heading's letters %10% as the information's")
+                          "letters of the title at %7, of the information at %8 in %9 lines; close-up "
+                          "frame %10%, its heading's letters %11% as the information's")
         .arg(darkShare).arg(stars).arg(sunShare).arg(titleShare).arg(timeShare).arg(infoShare)
-        .arg(box(titleText), box(infoText)).arg(closeUpFrameShare).arg(closeUpNameShare);
+        .arg(box(titleText), box(infoText)).arg(infoLines).arg(closeUpFrameShare).arg(closeUpNameShare);
 }

@@ -13,9 +13,9 @@ class XDisplay;
 
 // The saver's scene as a viewer sees it on one screen, read from a screenshot: a dark sky with
 // stars, the Sun's bright, warm disc in the middle, the translucent blue-green panels of the
-// title (top centre), the featured body's data (top left) and the time (bottom centre), each a
-// fortieth of the screen from its edge, with their light grey letters, and the close-up view
-// (top right) in its light grey frame, headed by the featured body's name.
+// title (top centre), the featured body's data (top left) and the time (bottom centre), with
+// their light grey letters, and the close-up view (top right) in its light grey frame, headed by
+// the featured body's name, each where the program's layout places it on a screen of that size.
 // The Sun is large only while the camera stays near it, so the program is given a settings file
 // that keeps the Earth featured first.
 //
@@ -74,6 +74,7 @@ public:
     // (a 3-pixel frame left out); empty without letters.
     QRect titleText;
     QRect infoText;
+    int infoLines = 0; // bands of rows with letters in the information panel, one a line
 
 };
 
