@@ -44,7 +44,7 @@ private:
     QvTextureStore::Texture pTexture; // null until an image was read
     QVector<QVector2D> vInner;
     QVector<QVector2D> vOuter;
-    QOpenGLWindow *pWidget; // the view whose context owns the texture; not owned
+    QOpenGLWindow *pWindow; // the window whose context owns the texture; not owned
 };
 
 #endif

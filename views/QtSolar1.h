@@ -6,6 +6,7 @@
 #include "settings/SettingsStore.h"
 
 #include <QString>
+#include <memory>
 
 class QPainter;
 class QTimer;
@@ -71,7 +72,7 @@ private:
     void drawInfo();
     void drawTime();
 
-    QtSolar2 *pPlanetView;
+    std::unique_ptr<QtSolar2> pPlanetView;
     QTimer *pTimerPlanet;
     // While the view cannot be seen the featured body stays: the featured-body timer stops, and
     // this single shot runs out the rest of its interval once the view shows again.
