@@ -1,6 +1,7 @@
 // Shared textures in real OpenGL contexts (Mesa's llvmpipe on a private Xvfb), with every context
 // of the process sharing objects as the program sets it up: one texture per file and flip, its
-// texels read back with glGetTexImage; mipmap levels texel for texel as the driver makes its own;
+// texels read back with glGetTexImage; mipmap levels texel for texel as the driver makes its own,
+// those made before the upload halved only as long as each side is even or 1;
 // valid in another view after the view that asked for it first is gone; released from any
 // context, or none, without disturbing the context current then.
 
