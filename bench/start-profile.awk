@@ -11,8 +11,7 @@ function stage(thread, main, chain) {
     if (thread ~ /^llvmpipe/)
         return "llvmpipe's rasterizer threads"
     if (thread ~ /^Thread \(pooled\)/)
-        return chain ~ /QvTextureStore::(mipLevels|halved|textureRows|mirrored)/ ? "image threads: mipmap levels" \
-                                                                                 : "image threads: decoding"
+        return chain ~ /QvMipLevels::/ ? "image threads: mipmap levels" : "image threads: decoding"
     if (!main)
         return "other threads (X events, D-Bus, jemalloc)"
     if (chain !~ / main;/)
@@ -22,7 +21,7 @@ function stage(thread, main, chain) {
         return "main: the driver and Qt's share context"
     if (chain ~ /QApplicationPrivate::init;|QApplication::QApplication/)
         return "main: the rest of QApplication"
-    if (chain ~ /QvTextureStore::/)
+    if (chain ~ /QvTextureStore::|QvTextureUpload::|QvMipLevels::/)
         return "main: textures (storage, texels, upload)"
     if (chain ~ /QOpenGLContext::create/)
         return "main: the views' contexts"

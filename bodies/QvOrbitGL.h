@@ -13,7 +13,7 @@ class QvOrbitGL : public QObject
     Q_OBJECT
 
 public:
-    explicit QvOrbitGL(QObject *parent);
+    explicit QvOrbitGL(QObject *parent = nullptr);
 
     void setRadius(const float &radius);
     void setInclination(const float &inclination);

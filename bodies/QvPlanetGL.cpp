@@ -35,17 +35,16 @@ float reducedAngle(const float &angle)
 } // namespace
 
 QvPlanetGL::QvPlanetGL(QvScene *scene, const BodyCatalogue::Row &row, const QString &textureFile)
-    : QObject(scene->getWindow())
-    , pQuadric(gluNewQuadric())
+    : pQuadric(gluNewQuadric())
     , uSphereList(0)
-    , pWidget(scene->getWindow())
+    , pWindow(scene->getWindow())
     , bSeenFromOutside(true)
     , figures(row)
     , sTextureFile(textureFile)
     , fOrbitRadius(0.0f)
     , fSpinAngle(0.0f)
     , fOrbitAngle(float(std::rand() % 360))
-    , pOrbit(new QvOrbitGL(scene->getWindow()))
+    , pOrbit(new QvOrbitGL)
 {
     setObjectName(QStringLiteral("Sphere"));
     gluQuadricDrawStyle(pQuadric, GLU_FILL);
@@ -59,11 +58,10 @@ QvPlanetGL::QvPlanetGL(QvScene *scene, const BodyCatalogue::Row &row, const QStr
 
 QvPlanetGL::~QvPlanetGL()
 {
-    pWidget->makeCurrent();
+    pWindow->makeCurrent();
     if (uSphereList)
         glDeleteLists(uSphereList, 1);
     gluDeleteQuadric(pQuadric);
-    delete pOrbit;
     pTexture.reset();
 }
 
@@ -187,7 +185,7 @@ double QvPlanetGL::getOrbitalSpeed() const { return figures.dOrbitalSpeed; }
 QVector3D QvPlanetGL::getPosition() const { return vPosition; }
 float QvPlanetGL::getSize() const { return figures.fSize; }
 float QvPlanetGL::getReach() const { return figures.fSize; }
-QvOrbitGL *QvPlanetGL::getOrbit() const { return pOrbit; }
+QvOrbitGL *QvPlanetGL::getOrbit() const { return pOrbit.get(); }
 float QvPlanetGL::getOrbitRadius() const { return fOrbitRadius; }
 float QvPlanetGL::getInclination() const { return figures.fInclination; }
 float QvPlanetGL::getOrbitAngle() const { return fOrbitAngle; }

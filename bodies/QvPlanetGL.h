@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector3D>
+#include <memory>
 
 struct GLUquadric;
 class QImage;
@@ -20,6 +21,9 @@ class QvOrbitGL;
 // round a circle about the origin (tilted about the X axis by its inclination), with the physical
 // data the overlay prints. The concrete bodies take their row of the catalogue and the image
 // file of their texture.
+//
+// A body belongs to its scene alone, which destroys it while the window's context still exists:
+// it has no QObject parent, which would destroy it only after the window had let its context go.
 //
 // Units: distances of the data in AU, scene positions and sizes in scene units (1000 per AU),
 // angles in degrees, periods in days, speeds in km/s, radii in km, masses in Earth masses.
@@ -101,7 +105,7 @@ protected:
     // driver one by one. 0 until the first draw.
     unsigned int uSphereList;
     QvTextureStore::Texture pTexture; // null until an image was read
-    QOpenGLWindow *pWidget;   // the view whose context owns the GL objects; not owned
+    QOpenGLWindow *pWindow;   // the window whose context owns the GL objects; not owned
 
     bool bSeenFromOutside; // the sphere's faces turned away from the eye are hidden behind the rest
     const BodyCatalogue::Row figures; // the body's row of the catalogue, units and all
@@ -111,7 +115,7 @@ protected:
     float fOrbitRadius;  // [scene units]
     float fSpinAngle;    // [degrees]
     float fOrbitAngle;   // [degrees]
-    QvOrbitGL *pOrbit;   // owned
+    std::unique_ptr<QvOrbitGL> pOrbit;
 
 private:
     bool hasOrbit() const; // the Sun and the sky have no period and stay where they are

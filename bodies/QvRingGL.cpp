@@ -19,10 +19,9 @@ const Qt::Orientations kRingFlip = Qt::Horizontal | Qt::Vertical;
 } // namespace
 
 QvRingGL::QvRingGL(QvScene *scene)
-    : QObject(scene->getWindow())
-    , fInnerRadius(kDefaultInner)
+    : fInnerRadius(kDefaultInner)
     , fOuterRadius(kDefaultOuter)
-    , pWidget(scene->getWindow())
+    , pWindow(scene->getWindow())
 {
     vInner = circlePoints(fInnerRadius);
     vOuter = circlePoints(fOuterRadius);
@@ -30,7 +29,7 @@ QvRingGL::QvRingGL(QvScene *scene)
 
 QvRingGL::~QvRingGL()
 {
-    pWidget->makeCurrent();
+    pWindow->makeCurrent();
     pTexture.reset();
 }
 

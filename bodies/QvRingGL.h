@@ -12,7 +12,8 @@ class QOpenGLWindow;
 class QvScene;
 
 // A flat textured annulus: two concentric 90-point circles joined by one triangle strip, drawn in
-// the current frame (its owner's translated, spinning one), so it lies in the XY plane.
+// the current frame (its owner's translated, spinning one), so it lies in the XY plane. Its owner
+// alone destroys it, as a body is destroyed (QvPlanetGL): it has no QObject parent.
 class QvRingGL : public QObject
 {
     Q_OBJECT
@@ -44,7 +45,7 @@ private:
     QvTextureStore::Texture pTexture; // null until an image was read
     QVector<QVector2D> vInner;
     QVector<QVector2D> vOuter;
-    QOpenGLWindow *pWidget; // the view whose context owns the texture; not owned
+    QOpenGLWindow *pWindow; // the window whose context owns the texture; not owned
 };
 
 #endif

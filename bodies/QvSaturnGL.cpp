@@ -17,10 +17,7 @@ QvSaturnGL::QvSaturnGL(QvScene *scene)
     pRing->setOuterRadius(getSize() + kRingOuterGap);
 }
 
-QvSaturnGL::~QvSaturnGL()
-{
-    delete pRing;
-}
+QvSaturnGL::~QvSaturnGL() = default;
 
 void QvSaturnGL::drawTurningWithBody()
 {
@@ -39,4 +36,4 @@ QStringList QvSaturnGL::getTextureFiles() const
 }
 
 float QvSaturnGL::getReach() const { return pRing->getOuterRadius(); }
-QvRingGL *QvSaturnGL::getRing() const { return pRing; }
+QvRingGL *QvSaturnGL::getRing() const { return pRing.get(); }

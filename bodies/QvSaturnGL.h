@@ -3,6 +3,8 @@
 
 #include "bodies/QvPlanetGL.h"
 
+#include <memory>
+
 class QvRingGL;
 
 // Saturn with its ring, which lies in the planet's equatorial plane and turns with it.
@@ -24,7 +26,7 @@ protected:
     void drawTurningWithBody() override;
 
 private:
-    QvRingGL *pRing; // owned
+    std::unique_ptr<QvRingGL> pRing;
 };
 
 #endif

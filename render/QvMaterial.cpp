@@ -57,14 +57,14 @@ const int kFirstIndex = -1; // index of kMaterials[0]
 
 } // namespace
 
-QvMaterial::QvMaterial(QOpenGLWindow *widget)
+QvMaterial::QvMaterial(QOpenGLWindow *window)
     : iCount(32)
     , fAmbient{}
     , fDiffuse{}
     , fSpecular{}
     , fShininess(0.0f)
     , iIndex(0)
-    , pWidget(widget)
+    , pWindow(window)
 {
     select(0);
 }
@@ -86,7 +86,7 @@ int QvMaterial::select(const int &index)
 
 void QvMaterial::apply()
 {
-    pWidget->makeCurrent();
+    pWindow->makeCurrent();
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, fAmbient);
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, fDiffuse);
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, fSpecular);

@@ -10,7 +10,7 @@ class QOpenGLWindow;
 class QvMaterial
 {
 public:
-    explicit QvMaterial(QOpenGLWindow *widget);
+    explicit QvMaterial(QOpenGLWindow *window);
 
     // Reduces index by the table size (the remainder keeps the dividend's sign) and loads that
     // entry; a remainder of -2 to -31 names no entry and leaves the previous values in place.
@@ -33,7 +33,7 @@ private:
     float fShininess;   // specular exponent, 0 to 128
     int iIndex;
     QString sName;
-    QOpenGLWindow *pWidget; // not owned
+    QOpenGLWindow *pWindow; // not owned
 };
 
 #endif

@@ -34,12 +34,9 @@ const GLfloat kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 } // namespace
 
 QvScene::QvScene(QOpenGLWindow *window)
-    : pMaterial(nullptr)
-    , dOpacity(kPanelOpacity)
+    : dOpacity(kPanelOpacity)
     , iPlanet(kEarth)
     , iFrame(0)
-    , pStars(nullptr)
-    , pMoon(nullptr)
     , pWindow(window)
 {
     std::copy(std::begin(kIdentity), std::end(kIdentity), fPreviousView);
@@ -47,11 +44,11 @@ QvScene::QvScene(QOpenGLWindow *window)
     // millisecond start alike.
     std::srand(unsigned(QTime::currentTime().msec()));
 
-    pMaterial = new QvMaterial(window);
+    pMaterial.reset(new QvMaterial(window));
     pMaterial->select(-1);
 
     // Every body draws its starting orbit angle from rand() as it is built, in this order.
-    pStars = new QvStarsGL(this);
+    pStars.reset(new QvStarsGL(this));
     vPlanets = {
         QSharedPointer<QvPlanetGL>(new QvSunGL(this)), // at kSun
         QSharedPointer<QvPlanetGL>(new QvMercuryGL(this)),
@@ -64,16 +61,10 @@ QvScene::QvScene(QOpenGLWindow *window)
         QSharedPointer<QvPlanetGL>(new QvNeptuneGL(this)),
         QSharedPointer<QvPlanetGL>(new QvPlutoGL(this)),
     };
-    pMoon = new QvMoonGL(this, vPlanets.at(kEarth).data());
+    pMoon.reset(new QvMoonGL(this, vPlanets.at(kEarth).data()));
 }
 
-QvScene::~QvScene()
-{
-    vPlanets.clear();
-    delete pMoon;
-    delete pStars;
-    delete pMaterial;
-}
+QvScene::~QvScene() = default;
 
 QOpenGLWindow *QvScene::getWindow() const { return pWindow; }
 
@@ -157,8 +148,8 @@ void QvScene::loadView()
 const QvCamera &QvScene::getCamera() const { return camera; }
 int QvScene::getFrame() const { return iFrame; }
 int QvScene::getPlanetIndex() const { return iPlanet; }
-QvStarsGL *QvScene::getStars() const { return pStars; }
-QvMoonGL *QvScene::getMoon() const { return pMoon; }
+QvStarsGL *QvScene::getStars() const { return pStars.get(); }
+QvMoonGL *QvScene::getMoon() const { return pMoon.get(); }
 const QVector<QSharedPointer<QvPlanetGL>> &QvScene::getPlanets() const { return vPlanets; }
 
 void QvScene::initializeScene()

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVector>
 #include <qopengl.h>
+#include <memory>
 
 class QBrush;
 class QFont;
@@ -80,13 +81,16 @@ protected:
     // The image files of the scene, in the order initializeScene makes their textures.
     QStringList textureFiles() const;
 
-    QvMaterial *pMaterial;
+    // The scene alone owns its material and bodies. They go in the reverse of this order, the
+    // roster first, while the window and its context, which the bodies free their GL objects in,
+    // still exist.
+    std::unique_ptr<QvMaterial> pMaterial;
     double dOpacity; // of the 2-D overlays
     int iPlanet;     // roster position of the featured body
     int iFrame;      // frames painted so far
     QvCamera camera;
-    QvStarsGL *pStars;
-    QvMoonGL *pMoon;
+    std::unique_ptr<QvStarsGL> pStars;
+    std::unique_ptr<QvMoonGL> pMoon;
     QVector<QSharedPointer<QvPlanetGL>> vPlanets; // the Sun, then the featurable bodies, Mercury to Pluto
 
 private:

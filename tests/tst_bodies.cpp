@@ -123,7 +123,8 @@ void TestBodies::rosterOrder()
     QStringList names;
     for (const QSharedPointer<QvPlanetGL> &planet : view->getPlanets()) {
         names << planet->objectName();
-        QCOMPARE(planet->parent(), view.data());
+        // The scene alone owns its bodies: a QObject parent would delete them a second time.
+        QCOMPARE(planet->parent(), nullptr);
     }
     QCOMPARE(names, QStringList({"Sun", "Mercury", "Venus", "Earth", "Mars", "Jupiter", "Saturn",
                                  "Uranus", "Neptune", "Pluto"}));

@@ -1,10 +1,12 @@
 // Shared textures in real OpenGL contexts (Mesa's llvmpipe on a private Xvfb), with every context
 // of the process sharing objects as the program sets it up: one texture per file and flip, its
-// texels read back with glGetTexImage; mipmap levels texel for texel as the driver makes its own;
+// texels read back with glGetTexImage; mipmap levels texel for texel as the driver makes its own,
+// those made before the upload halved only as long as each side is even or 1;
 // valid in another view after the view that asked for it first is gone; released from any
 // context, or none, without disturbing the context current then.
 
 #include "harness/GuiTestMain.h"
+#include "render/QvMipLevels.h"
 #include "render/QvTextureStore.h"
 
 #include <QImage>
@@ -73,6 +75,8 @@ private slots:
     void imagesAreNotShared();
     void mipmapsAsTheDriverMakesThem_data();
     void mipmapsAsTheDriverMakesThem();
+    void halvedUntilASideIsOdd_data();
+    void halvedUntilASideIsOdd();
     void unreadableFileGivesNoTexture();
     void outlivesTheViewThatAskedFirst();
     void releasedWithoutAContextCurrent();
@@ -211,6 +215,40 @@ void TestTextureStore::mipmapsAsTheDriverMakesThem()
         QVERIFY2(texels(*ours, level) == expected, qPrintable(QStringLiteral("level %1").arg(level)));
     }
     QCOMPARE(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The levels made before the upload: each half the last, as long as both sides are even or 1,
+// down to a single texel; from a level with a side of odd length on, the driver makes them.
+void TestTextureStore::halvedUntilASideIsOdd_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QImage::Format>("format");
+    QTest::addColumn<QVector<QSize>>("levels");
+    QTest::newRow("1024 x 512, powers of two") << QSize(1024, 512) << QImage::Format_RGB32
+        << QVector<QSize>{{1024, 512}, {512, 256}, {256, 128}, {128, 64}, {64, 32}, {32, 16}, {16, 8},
+                          {8, 4}, {4, 2}, {2, 1}, {1, 1}};
+    QTest::newRow("1000 x 500, odd at 250 x 125") << QSize(1000, 500) << QImage::Format_RGB32
+        << QVector<QSize>{{1000, 500}, {500, 250}, {250, 125}};
+    QTest::newRow("1800 x 900, odd at 450 x 225") << QSize(1800, 900) << QImage::Format_Grayscale8
+        << QVector<QSize>{{1800, 900}, {900, 450}, {450, 225}};
+    QTest::newRow("915 x 64, odd from the start") << QSize(915, 64) << QImage::Format_RGB32
+        << QVector<QSize>{{915, 64}};
+    QTest::newRow("4 x 1, a single row") << QSize(4, 1) << QImage::Format_Indexed8
+        << QVector<QSize>{{4, 1}, {2, 1}, {1, 1}};
+    QTest::newRow("1 x 1") << QSize(1, 1) << QImage::Format_RGB32 << QVector<QSize>{{1, 1}};
+}
+
+void TestTextureStore::halvedUntilASideIsOdd()
+{
+    QFETCH(QSize, size);
+    QFETCH(QImage::Format, format);
+    QFETCH(QVector<QSize>, levels);
+    QImage image(size, format);
+    image.fill(0);
+    QVector<QSize> made;
+    for (const QImage &level : QvMipLevels::of(image, Qt::Vertical))
+        made << level.size();
+    QCOMPARE(made, levels);
 }
 
 void TestTextureStore::unreadableFileGivesNoTexture()

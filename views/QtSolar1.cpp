@@ -29,7 +29,6 @@ const float kSwingStep = -0.1f;         // [degrees per frame] about the camera'
 
 QtSolar1::QtSolar1(const SettingsStore::Values &settings, QWindow *parent)
     : QtSolar(parent)
-    , pPlanetView(nullptr)
     , pTimerPlanet(nullptr)
     , pTimerPlanetResume(nullptr)
     , iPlanetRemaining(-1)
@@ -45,7 +44,7 @@ QtSolar1::QtSolar1(const SettingsStore::Values &settings, QWindow *parent)
 {
     pTimerPlanet = new QTimer(this);
     pTimerPlanet->setInterval(settings.iTimerPlanet);
-    pPlanetView = new QtSolar2(this);
+    pPlanetView.reset(new QtSolar2(this));
     pPlanetView->selectPlanet(iPlanet);
     pTimerPlanet->start();
     connect(pTimerPlanet, &QTimer::timeout, this, &QtSolar1::slotTimerPlanet);
@@ -57,10 +56,7 @@ QtSolar1::QtSolar1(const SettingsStore::Values &settings, QWindow *parent)
     connect(qGuiApp, &QGuiApplication::fontChanged, this, &QtSolar1::forgetPanels);
 }
 
-QtSolar1::~QtSolar1()
-{
-    delete pPlanetView;
-}
+QtSolar1::~QtSolar1() = default;
 
 bool QtSolar1::getInfo() const { return bInfo; }
 void QtSolar1::setInfo(const bool &info) { bInfo = info; }
@@ -75,7 +71,7 @@ bool QtSolar1::getTitle() const { return bTitle; }
 void QtSolar1::setTitle(const bool &title) { bTitle = title; }
 int QtSolar1::getTimerPlanet() const { return pTimerPlanet->interval(); }
 void QtSolar1::setTimerPlanet(const int &timerPlanet) { pTimerPlanet->setInterval(timerPlanet); }
-QtSolar2 *QtSolar1::getPlanetView() const { return pPlanetView; }
+QtSolar2 *QtSolar1::getPlanetView() const { return pPlanetView.get(); }
 
 void QtSolar1::setPlanet(const bool &planet)
 {

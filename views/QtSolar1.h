@@ -7,6 +7,7 @@
 #include "views/PanelDrift.h"
 
 #include <QString>
+#include <memory>
 
 class QPainter;
 class QTimer;
@@ -74,7 +75,7 @@ private:
     void drawInfo(const QPoint &offset);
     void drawTime(const QPoint &offset);
 
-    QtSolar2 *pPlanetView;
+    std::unique_ptr<QtSolar2> pPlanetView;
     QTimer *pTimerPlanet;
     // While the view cannot be seen the featured body stays: the featured-body timer stops, and
     // this single shot runs out the rest of its interval once the view shows again.

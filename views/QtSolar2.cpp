@@ -13,8 +13,7 @@ const float kCircleStep = 0.1f;  // camera turn about its up axis [degrees per f
 } // namespace
 
 QtSolar2::QtSolar2(QtSolar *view)
-    : QObject(view)
-    , QvScene(view)
+    : QvScene(view)
     , pView(view)
     , bVisible(false)
     , bInitialized(false)

@@ -16,7 +16,8 @@ class QtSolar;
 // scene, in the same context and the same swap. A window of its own would make a context of its
 // own at the start and, on a driver whose swap waits for the display's refresh, wait once more
 // every frame, leaving each window half the refresh at most; and Wine gives OpenGL in a child
-// window nothing to draw on.
+// window nothing to draw on. Its view alone destroys it, while the view's context still exists:
+// it has no QObject parent.
 class QtSolar2 : public QObject, public QvScene
 {
     Q_OBJECT
