@@ -226,6 +226,9 @@ void TestReference::matchesTheReference_data()
     QTest::newRow("Earth featured, orbits, title and information")
         << "earth-640x360.png" << QSize(640, 360) << 0 << 0
         << QList<Flag>{Flag::PlanetOrbit, Flag::Title, Flag::Info};
+    QTest::newRow("Earth featured on a 4:3 view, orbits, title and information")
+        << "earth-640x480.png" << QSize(640, 480) << 0 << 0
+        << QList<Flag>{Flag::PlanetOrbit, Flag::Title, Flag::Info};
     QTest::newRow("Mars featured after the Earth was shown, title and information")
         << "mars-after-earth-640x360.png" << QSize(640, 360) << 0 << 1
         << QList<Flag>{Flag::PlanetOrbit, Flag::Title, Flag::Info};
