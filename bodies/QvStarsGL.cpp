@@ -59,7 +59,8 @@ void QvStarsGL::draw()
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     QVector<QvSkyBands::Band> bands =
-        pTexture ? QvSkyBands::split(pScene->getCamera(), QSize(viewport[2], viewport[3]),
+        pTexture ? QvSkyBands::split(pScene->getCamera(), pScene->getProjection(),
+                                     QSize(viewport[2], viewport[3]),
                                      QSize(pTexture->width(), pTexture->height()), getSlices())
                  : QVector<QvSkyBands::Band>();
     const auto magnified = [](const QvSkyBands::Band &band) { return band.magnified; };

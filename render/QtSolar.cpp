@@ -194,6 +194,11 @@ QSize QtSolar::getDeviceSize() const
     return deviceSize.isEmpty() ? size() * devicePixelRatio() : deviceSize;
 }
 
+QvProjection QtSolar::getProjection() const
+{
+    return QvProjection::framingFourByThree(getDeviceSize());
+}
+
 void QtSolar::paintGL()
 {
     QOpenGLWindow::paintGL();

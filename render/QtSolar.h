@@ -39,6 +39,8 @@ public:
     // The view's size in the pixels of the screen. With a scaled desktop, Qt's size of a window
     // is in device-independent pixels, which may be a fraction of a pixel off the true size.
     QSize getDeviceSize() const override;
+    // The whole frame shows the system, framed on every shape of screen as on a 4:3 one.
+    QvProjection getProjection() const override;
 
     // False while the view cannot be seen (covered, hidden, the display powered down) and
     // draws no frames, as of the frame timer's last tick.

@@ -25,8 +25,6 @@
 #include <cstdlib>
 
 namespace {
-const double kNearPlane = 0.1;   // half-width of the frustum at the near plane: 90 degrees across
-const double kFarPlane = 1e10;
 const int kEarth = QvScene::kSun + 3; // roster position, third after the Sun: the first featured body, and the Moon's
 const int kPanelDotsPerMeter = 3780; // 96 dpi, the text size of a desktop at 100 %
 const double kPanelOpacity = 0.6;    // the panels let the scene show through them
@@ -67,6 +65,11 @@ QvScene::QvScene(QOpenGLWindow *window)
 QvScene::~QvScene() = default;
 
 QOpenGLWindow *QvScene::getWindow() const { return pWindow; }
+
+QvProjection QvScene::getProjection() const
+{
+    return QvProjection::acrossRightAngle(getDeviceSize());
+}
 
 QVector3D QvScene::getEye() const
 {
@@ -121,10 +124,7 @@ void QvScene::loadProjection()
 {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    // A scene of zero width would divide by zero; one pixel keeps the frustum finite.
-    const QSize pixels = getDeviceSize();
-    const double t = (kNearPlane * pixels.height()) / std::max(pixels.width(), 1);
-    glFrustum(-kNearPlane, kNearPlane, -t, t, kNearPlane, kFarPlane);
+    getProjection().load();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }

@@ -2,6 +2,7 @@
 #define QVSCENE_H
 
 #include "render/QvCamera.h"
+#include "render/QvProjection.h"
 
 #include <QSharedPointer>
 #include <QStringList>
@@ -39,6 +40,9 @@ public:
     QOpenGLWindow *getWindow() const;
     // The size of the part of the window's frame the scene is drawn into [device pixels].
     virtual QSize getDeviceSize() const = 0;
+    // The perspective of the scene's frames (loadProjection), which the sky's bands follow too:
+    // 90 degrees across its part of the frame.
+    virtual QvProjection getProjection() const;
 
     QVector3D getEye() const;
     // A frame's start: the light at the Sun, then the projection and the camera's view.

@@ -15,21 +15,23 @@ const int kColumnSamples = 33;   // points along a row, both ends included
 const double kMagnifiedBelow = 0.95; // [texels per pixel]
 } // namespace
 
-QvSkyBands::QvSkyBands(const QvCamera &camera, const QSize &viewport, const QSize &texture, int stacks)
+QvSkyBands::QvSkyBands(const QvCamera &camera, const QvProjection &projection, const QSize &viewport,
+                       const QSize &texture, int stacks)
     : camera(camera)
+    , projection(projection)
     , viewSize(viewport)
     , textureSize(texture)
     , iStacks(stacks)
 {
 }
 
-QVector<QvSkyBands::Band> QvSkyBands::split(const QvCamera &camera, const QSize &viewport,
-                                            const QSize &texture, int stacks)
+QVector<QvSkyBands::Band> QvSkyBands::split(const QvCamera &camera, const QvProjection &projection,
+                                            const QSize &viewport, const QSize &texture, int stacks)
 {
     QVector<Band> bands;
     if (viewport.isEmpty() || texture.isEmpty() || stacks < 1)
         return bands;
-    const QvSkyBands sky(camera, viewport, texture, stacks);
+    const QvSkyBands sky(camera, projection, viewport, texture, stacks);
     for (int y = 0; y < viewport.height(); y += kBandRows) {
         const int height = std::min(kBandRows, viewport.height() - y);
         const bool magnified = sky.rowMagnifies(y) && sky.rowMagnifies(y + height - 1);
@@ -41,23 +43,23 @@ QVector<QvSkyBands::Band> QvSkyBands::split(const QvCamera &camera, const QSize 
     return bands;
 }
 
-// Sampled at pixel centres along the row; the frustum is 2 units wide at unit distance, and as
-// high as the view's aspect makes it (QtSolar::loadProjection).
+// Sampled at pixel centres along the row, in the field of the projection at unit distance.
 bool QvSkyBands::rowMagnifies(int row) const
 {
     const double width = viewSize.width();
-    const double v = (2.0 * (row + 0.5) / viewSize.height() - 1.0) * viewSize.height() / width;
+    const double v = (2.0 * (row + 0.5) / viewSize.height() - 1.0) * projection.getHalfHeight();
     const QVector3D up = camera.getUp() * float(v) - camera.getBack();
     for (int i = 0; i < kColumnSamples; ++i) {
         const double column = i * (width - 1.0) / (kColumnSamples - 1);
-        const double u = 2.0 * (column + 0.5) / width - 1.0;
+        const double u = (2.0 * (column + 0.5) / width - 1.0) * projection.getHalfWidth();
         if (texelsPerPixel(camera.getRight() * float(u) + up) >= kMagnifiedBelow)
             return false;
     }
     return true;
 }
 
-// One pixel moves the direction by 2 / width along the camera's right or up axis. Along the
+// One pixel moves the direction by the field's width over the view's along the camera's right or
+// up axis (pixels are square: its height over the view's is the same). Along the
 // longitude, a facet keeps the texel spacing of its ring nearer the pole across its whole
 // height, so the longitude step is scaled to that ring's radius.
 double QvSkyBands::texelsPerPixel(const QVector3D &direction) const
@@ -70,7 +72,7 @@ double QvSkyBands::texelsPerPixel(const QVector3D &direction) const
     const double ringCosine = poleSideCosine(std::atan2(z, radial));
     if (radial <= 0.0 || ringCosine <= 0.0)
         return HUGE_VAL;
-    const double step = 2.0 / viewSize.width();
+    const double step = 2.0 * projection.getHalfWidth() / viewSize.width();
     const double sPerRadian = textureSize.width() / (2.0 * kFullPi);
     const double tPerRadian = textureSize.height() / kFullPi;
     double largestSquare = 0.0;

@@ -1,6 +1,8 @@
 #ifndef QVSKYBANDS_H
 #define QVSKYBANDS_H
 
+#include "render/QvProjection.h"
+
 #include <QSize>
 #include <QVector>
 
@@ -25,19 +27,21 @@ public:
         bool magnified;
     };
 
-    // The bands of a viewport of the given size in pixels under the projection of QtSolar, from
-    // the bottom up; neighbours differ in magnified. texture in texels; stacks of the sphere.
-    static QVector<Band> split(const QvCamera &camera, const QSize &viewport, const QSize &texture,
-                               int stacks);
+    // The bands of a viewport of the given size in pixels under projection, from the bottom up;
+    // neighbours differ in magnified. texture in texels; stacks of the sphere.
+    static QVector<Band> split(const QvCamera &camera, const QvProjection &projection,
+                               const QSize &viewport, const QSize &texture, int stacks);
 
 private:
-    QvSkyBands(const QvCamera &camera, const QSize &viewport, const QSize &texture, int stacks);
+    QvSkyBands(const QvCamera &camera, const QvProjection &projection, const QSize &viewport,
+               const QSize &texture, int stacks);
 
     bool rowMagnifies(int row) const;
     double texelsPerPixel(const QVector3D &direction) const;
     double poleSideCosine(double latitude) const;
 
     const QvCamera &camera;
+    const QvProjection projection;
     const QSize viewSize;    // [pixels]
     const QSize textureSize; // [texels]
     const int iStacks;

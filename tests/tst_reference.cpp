@@ -3,8 +3,15 @@
 // reference image in tests/reference/ made by the plain way of drawing (every sphere with
 // gluSphere each frame, every view with its own textures, panels painted afresh); the two with
 // the information panel were made again when its text changed, and differ from the first ones
-// only in that text and one pixel of the sky. Whatever is done to draw faster must leave these
-// pictures as they are.
+// only in that text and one pixel of the sky. The four 16:9 ones were made again when screens of
+// shapes other than 4:3 came to be framed as a 4:3 one: the whole scene shows from further out,
+// but for the close-up's box, which is the same to the pixel. The 4:3 one was made before that
+// change, which left it as it was. Whatever is done to draw faster must leave these pictures as
+// they are.
+//
+// A picture meant to change is made again by this test: the picture seen where a reference does
+// not match goes to the temporary folder under the reference's name, to be looked at and copied
+// over it.
 //
 // The scene is fixed by the frame count and the angles: the repaint and featured-body timers are
 // stopped, the camera is settled by 250 frames on a tiny view (the opening swing takes 199 and the
@@ -225,6 +232,9 @@ void TestReference::matchesTheReference_data()
 
     QTest::newRow("Earth featured, orbits, title and information")
         << "earth-640x360.png" << QSize(640, 360) << 0 << 0
+        << QList<Flag>{Flag::PlanetOrbit, Flag::Title, Flag::Info};
+    QTest::newRow("Earth featured on a 4:3 view, orbits, title and information")
+        << "earth-640x480.png" << QSize(640, 480) << 0 << 0
         << QList<Flag>{Flag::PlanetOrbit, Flag::Title, Flag::Info};
     QTest::newRow("Mars featured after the Earth was shown, title and information")
         << "mars-after-earth-640x360.png" << QSize(640, 360) << 0 << 1

@@ -1,10 +1,12 @@
 // Where the sky's texture may be drawn with a plain linear minifying filter: only rows in which
 // every pixel magnifies it. The rows found minified on screen (the bottom 42 rows of the saver's
-// settled view at 1920x1080, where a linear filter changed 68 pixels) must never be among them,
-// and in the rows that are, the star field drawn both ways on the real rasterizer is the same.
+// settled view at 1920x1080 when it was 90 degrees across, where a linear filter changed 68
+// pixels) must never be among them, and in the rows that are, the star field drawn both ways on
+// the real rasterizer is the same, under the saver's projection and under the close-up's.
 
 #include "harness/GuiTestMain.h"
 #include "render/QvCamera.h"
+#include "render/QvProjection.h"
 #include "render/QvSkyBands.h"
 
 #include <QImage>
@@ -44,9 +46,16 @@ bool magnified(const QVector<QvSkyBands::Band> &bands, int first, int last)
     return true;
 }
 
+// The saver's view of the whole frame, and the close-up's box, of the given size.
+QvProjection projectionOf(bool saverView, const QSize &size)
+{
+    return saverView ? QvProjection::framingFourByThree(size) : QvProjection::acrossRightAngle(size);
+}
+
 // The sky as the views draw it, seen from its centre: GLU's sphere of 25 stacks and slices under
-// QtSolar's projection, turned by spin [degrees] about Z. Rows top-down, as images count them.
-QImage skyFrame(QOpenGLTexture &texture, const QvCamera &camera, const QSize &size, float spin)
+// projection, turned by spin [degrees] about Z. Rows top-down, as images count them.
+QImage skyFrame(QOpenGLTexture &texture, const QvCamera &camera, const QvProjection &projection,
+                const QSize &size, float spin)
 {
     QOpenGLFramebufferObject target(size, QOpenGLFramebufferObject::CombinedDepthStencil);
     target.bind();
@@ -57,9 +66,7 @@ QImage skyFrame(QOpenGLTexture &texture, const QvCamera &camera, const QSize &si
     texture.bind();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    const double nearPlane = 0.1;
-    const double top = nearPlane * size.height() / size.width();
-    glFrustum(-nearPlane, nearPlane, -top, top, nearPlane, 1e10);
+    projection.load();
     glMatrixMode(GL_MODELVIEW);
     const QVector3D r = camera.getRight();
     const QVector3D u = camera.getUp();
@@ -98,22 +105,29 @@ private slots:
     void smallViewMinifiesEverywhere();
     void rowsThroughAPoleAreNotMagnified();
     void nothingToSplitWithoutTextureOrView();
+    void magnifiedBandsLookTheSameWithALinearFilter_data();
     void magnifiedBandsLookTheSameWithALinearFilter();
 };
 
 void TestSkyBands::bandsCoverTheViewInTurn_data()
 {
     QTest::addColumn<QSize>("viewport");
-    QTest::newRow("1920x1080") << QSize(1920, 1080);
-    QTest::newRow("3840x2160") << QSize(3840, 2160);
-    QTest::newRow("1280x1024") << QSize(1280, 1024);
-    QTest::newRow("640x361") << QSize(640, 361);
+    QTest::addColumn<bool>("saverView");
+    QTest::newRow("1920x1080") << QSize(1920, 1080) << true;
+    QTest::newRow("3840x2160") << QSize(3840, 2160) << true;
+    QTest::newRow("1280x1024") << QSize(1280, 1024) << true;
+    QTest::newRow("640x361") << QSize(640, 361) << true;
+    QTest::newRow("1080x1920") << QSize(1080, 1920) << true;
+    QTest::newRow("5120x1440") << QSize(5120, 1440) << true;
+    QTest::newRow("close-up 453x378") << QSize(453, 378) << false;
 }
 
 void TestSkyBands::bandsCoverTheViewInTurn()
 {
     QFETCH(QSize, viewport);
-    const QVector<QvSkyBands::Band> bands = QvSkyBands::split(settledCamera(), viewport, kSky, kSkyStacks);
+    QFETCH(bool, saverView);
+    const QVector<QvSkyBands::Band> bands =
+        QvSkyBands::split(settledCamera(), projectionOf(saverView, viewport), viewport, kSky, kSkyStacks);
     QVERIFY(!bands.isEmpty());
     int next = 0;
     for (int i = 0; i < bands.size(); ++i) {
@@ -129,7 +143,8 @@ void TestSkyBands::bandsCoverTheViewInTurn()
 void TestSkyBands::settledSaverViewMagnifiesAboveItsBottomRows()
 {
     const QSize viewport(1920, 1080);
-    const QVector<QvSkyBands::Band> bands = QvSkyBands::split(settledCamera(), viewport, kSky, kSkyStacks);
+    const QVector<QvSkyBands::Band> bands = QvSkyBands::split(
+        settledCamera(), QvProjection::acrossRightAngle(viewport), viewport, kSky, kSkyStacks);
     QVERIFY(!magnified(bands, 0, 41));
     QVERIFY(magnified(bands, viewport.height() - 1, viewport.height() - 1));
     QVERIFY2(magnifiedRows(bands) > viewport.height() / 2, "the upper rows magnify the sky by 1.1 or more");
@@ -138,8 +153,9 @@ void TestSkyBands::settledSaverViewMagnifiesAboveItsBottomRows()
 // 640 pixels across 90 degrees against 4096 texels across 360: 1.6 texels per pixel at best.
 void TestSkyBands::smallViewMinifiesEverywhere()
 {
-    const QVector<QvSkyBands::Band> bands =
-        QvSkyBands::split(settledCamera(), QSize(640, 360), kSky, kSkyStacks);
+    const QSize viewport(640, 360);
+    const QVector<QvSkyBands::Band> bands = QvSkyBands::split(
+        settledCamera(), QvProjection::acrossRightAngle(viewport), viewport, kSky, kSkyStacks);
     QCOMPARE(bands.size(), 1);
     QVERIFY(!bands.first().magnified);
 }
@@ -152,14 +168,23 @@ void TestSkyBands::rowsThroughAPoleAreNotMagnified()
     camera.setRight(QVector3D(0.0f, 1.0f, 0.0f));
     camera.setUp(QVector3D(-1.0f, 0.0f, 0.0f));
     const QSize viewport(3840, 2160);
-    const QVector<QvSkyBands::Band> bands = QvSkyBands::split(camera, viewport, kSky, kSkyStacks);
+    const QVector<QvSkyBands::Band> bands =
+        QvSkyBands::split(camera, QvProjection::acrossRightAngle(viewport), viewport, kSky, kSkyStacks);
     QVERIFY(!magnified(bands, viewport.height() / 2 - 1, viewport.height() / 2));
 }
 
 void TestSkyBands::nothingToSplitWithoutTextureOrView()
 {
-    QVERIFY(QvSkyBands::split(settledCamera(), QSize(1920, 1080), QSize(), kSkyStacks).isEmpty());
-    QVERIFY(QvSkyBands::split(settledCamera(), QSize(0, 1080), kSky, kSkyStacks).isEmpty());
+    const QvProjection projection = QvProjection::framingFourByThree(QSize(1920, 1080));
+    QVERIFY(QvSkyBands::split(settledCamera(), projection, QSize(1920, 1080), QSize(), kSkyStacks).isEmpty());
+    QVERIFY(QvSkyBands::split(settledCamera(), projection, QSize(0, 1080), kSky, kSkyStacks).isEmpty());
+}
+
+void TestSkyBands::magnifiedBandsLookTheSameWithALinearFilter_data()
+{
+    QTest::addColumn<bool>("saverView");
+    QTest::newRow("the saver's view") << true;
+    QTest::newRow("90 degrees across") << false;
 }
 
 // The star field with its own filter and with the plain linear one, at a few turns of the sky so
@@ -167,6 +192,7 @@ void TestSkyBands::nothingToSplitWithoutTextureOrView()
 // comparison sees a filter that minifies.
 void TestSkyBands::magnifiedBandsLookTheSameWithALinearFilter()
 {
+    QFETCH(bool, saverView);
     QOffscreenSurface surface;
     surface.create();
     QOpenGLContext context;
@@ -178,14 +204,15 @@ void TestSkyBands::magnifiedBandsLookTheSameWithALinearFilter()
         new QOpenGLTexture(image.mirrored(false, true), QOpenGLTexture::GenerateMipMaps));
     const QSize size(1920, 1080);
     const QvCamera camera = settledCamera();
+    const QvProjection projection = projectionOf(saverView, size);
     const QVector<QvSkyBands::Band> bands =
-        QvSkyBands::split(camera, size, QSize(texture->width(), texture->height()), kSkyStacks);
+        QvSkyBands::split(camera, projection, size, QSize(texture->width(), texture->height()), kSkyStacks);
     bool differs = false;
     for (float spin : {0.0f, 5.0f, 11.0f}) {
         const QOpenGLTexture::Filter own = texture->minificationFilter();
-        const QImage mipmapped = skyFrame(*texture, camera, size, spin);
+        const QImage mipmapped = skyFrame(*texture, camera, projection, size, spin);
         texture->setMinificationFilter(QOpenGLTexture::Linear);
-        const QImage linear = skyFrame(*texture, camera, size, spin);
+        const QImage linear = skyFrame(*texture, camera, projection, size, spin);
         texture->setMinificationFilter(own);
         differs = differs || mipmapped != linear;
         for (const QvSkyBands::Band &band : bands) {

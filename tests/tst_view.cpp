@@ -154,17 +154,24 @@ void TestView::projection_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<double>("top");
+    QTest::addColumn<double>("horizontalDegrees");
     QTest::addColumn<double>("verticalDegrees");
 
-    QTest::newRow("1920x1080") << QSize(1920, 1080) << 0.05625 << 58.7155;
-    QTest::newRow("square 800x800") << QSize(800, 800) << 0.1 << 90.0;
-    QTest::newRow("1024x768") << QSize(1024, 768) << 0.075 << 73.7398;
+    // 4:3 as the picture was drawn: 90 degrees across, 2 atan(3/4) up.
+    QTest::newRow("1024x768") << QSize(1024, 768) << 0.075 << 90.0 << 73.7398;
+    // Elsewhere that field with a margin of 1.17 on the tangents, and more across on a wider
+    // view: 2 atan(1.17 * 3/4) up, 2 atan(1.17 * 3/4 * 16/9) across.
+    QTest::newRow("1920x1080") << QSize(1920, 1080) << 0.08775 << 114.6782 << 82.5339;
+    // And more up and down on a narrower one: 2 atan(1.17) across.
+    QTest::newRow("square 800x800") << QSize(800, 800) << 0.117 << 98.9589 << 98.9589;
+    QTest::newRow("portrait 1080x1920") << QSize(1080, 1920) << 0.208 << 98.9589 << 128.6464;
 }
 
 void TestView::projection()
 {
     QFETCH(QSize, size);
     QFETCH(double, top);
+    QFETCH(double, horizontalDegrees);
     QFETCH(double, verticalDegrees);
 
     ProbeView sized;
@@ -177,9 +184,8 @@ void TestView::projection()
 
     QVERIFY(qAbs(nearPlaneOf(p) - 0.1) < 1e-6);
     QVERIFY2(qAbs(topOf(p) - top) < 1e-6, qPrintable(QString::number(topOf(p), 'g', 9)));
-    // Left and right at +-0.1 on the near plane of 0.1: always 90 degrees across.
-    QCOMPARE(p[0], 1.0f);
-    QVERIFY(qAbs(fieldOfViewDegrees(p[0]) - 90.0) < 1e-4);
+    QVERIFY2(qAbs(fieldOfViewDegrees(p[0]) - horizontalDegrees) < 1e-3,
+             qPrintable(QString::number(fieldOfViewDegrees(p[0]), 'g', 9)));
     QVERIFY2(qAbs(fieldOfViewDegrees(p[5]) - verticalDegrees) < 1e-3,
              qPrintable(QString::number(fieldOfViewDegrees(p[5]), 'g', 9)));
     // Centred frustum, perspective divide by the distance in front of the eye.
@@ -281,9 +287,9 @@ void TestView::zeroWidthViewKeepsAFiniteProjection()
     offscreenContext.doneCurrent();
 
     QVERIFY(allFinite(p));
-    // Taken as one pixel wide: t = 0.1 * 300 / 1.
-    QVERIFY(qAbs(topOf(p) - 30.0) < 1e-4);
-    QCOMPARE(p[0], 1.0f);
+    // Taken as one pixel wide, narrower than 4:3: 0.117 either side, t = 0.117 * 300 / 1.
+    QVERIFY(qAbs(topOf(p) - 35.1) < 1e-4);
+    QVERIFY(qAbs(p[0] - 0.1f / 0.117f) < 1e-6f);
 }
 
 void TestView::initializeGLEnables_data()

@@ -16,11 +16,14 @@
 //
 //     TELLORIN_GUI_TEST_MAIN(TestView)
 //     #include "tst_view.moc"
-#define TELLORIN_GUI_TEST_MAIN(TestClass)                                               \
+#define TELLORIN_GUI_TEST_MAIN(TestClass) TELLORIN_GUI_TEST_MAIN_ON(TestClass, QSize(1920, 1080))
+
+// The same on a screen of the given size.
+#define TELLORIN_GUI_TEST_MAIN_ON(TestClass, screenSize)                                 \
     int main(int argc, char *argv[])                                                     \
     {                                                                                    \
         XServer server;                                                                  \
-        if (!server.startOneScreen()) {                                                  \
+        if (!server.startOneScreen(screenSize)) {                                        \
             std::fprintf(stderr, "%s\n", qPrintable(server.errorString()));              \
             return 1;                                                                    \
         }                                                                                \
