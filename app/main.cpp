@@ -48,6 +48,18 @@ QString helpText()
                "  --root              as XScreenSaver's daemon starts it: in the window named by\n"
                "                      $XSCREENSAVER_WINDOW\n"
                "  --window-id <id>    a live preview inside that window (0x and hex, or decimal)\n"
+               "  after --root or --window-id, settings for that run only, over the file's:\n"
+               "  --info, --no-info   the featured planet's data panel\n"
+               "  --close-up, --no-close-up\n"
+               "                      the close-up of the featured planet\n"
+               "  --orbits, --no-orbits\n"
+               "                      the orbit lines, the featured planet's highlighted\n"
+               "  --random, --no-random\n"
+               "                      the next planet at random, or in turn\n"
+               "  --clock, --no-clock the date and time\n"
+               "  --title, --no-title the title\n"
+               "  --interval <seconds>\n"
+               "                      the time between two planets (1 at the least)\n"
                "  --xscreensaver-add [--select]\n"
                "                      adds Tellorin first to XScreenSaver's list of hacks in\n"
                "                      ~/.xscreensaver, made from XScreenSaver's defaults if there\n"
@@ -196,8 +208,9 @@ int main(int argc, char *argv[])
     // A signal that came while the program started ends it before any window is built.
     if (signalQuitter.hasSignalled())
         return endWithoutViews();
-    // Read once: every window of this run shows the same settings.
-    const SettingsStore::Values settings = SettingsStore::load();
+    // Read once: every window of this run shows the same settings, with what a hack's line sets
+    // over them.
+    const SettingsStore::Values settings = mode.appliedTo(SettingsStore::load());
     // Every mode from here shows the scene. Without OpenGL its windows stay black.
     if (!QtSolar::hasOpenGL())
         std::fputs("Tellorin: OpenGL could not be started: no OpenGL context can be made with this "
