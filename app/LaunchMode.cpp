@@ -63,8 +63,10 @@ LaunchMode LaunchMode::fromArguments(const QStringList &arguments, const QString
         return LaunchMode(Help);
     if (first == QLatin1String("--version"))
         return LaunchMode(Version);
+#ifndef Q_OS_WIN
     if (first.startsWith(QLatin1String("--xscreensaver-")))
         return forXScreenSaverList(arguments);
+#endif
     if (isHackSwitch(first) || isSettingSwitch(first))
         return forHack(arguments, hackWindow);
     return forWindowsSwitch(arguments);
@@ -99,6 +101,7 @@ LaunchMode LaunchMode::forPreview(const QString &handle)
     return LaunchMode(Preview, handle, readPreviewHandle(handle));
 }
 
+#ifndef Q_OS_WIN
 LaunchMode LaunchMode::forXScreenSaverList(const QStringList &arguments)
 {
     const QString &change = arguments.at(1);
@@ -110,6 +113,7 @@ LaunchMode LaunchMode::forXScreenSaverList(const QStringList &arguments)
         return LaunchMode(XScreenSaverRemove);
     return LaunchMode(Usage);
 }
+#endif
 
 // The handle follows a window-id switch wherever it stands ("--root --window-id 0x400C9C"
 // from the settings program), in hex when written so; otherwise a handle right after a first

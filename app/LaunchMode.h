@@ -28,9 +28,10 @@ class QRegularExpression;
 // "--interval=<seconds>") sets the time between two featured planets. A switch left out keeps
 // the settings file's value; the file itself is not changed. Like the toolkit's options they
 // take one dash as well ("-no-title").
-// "--xscreensaver-add" adds the program to the user's list of XScreenSaver hacks, followed by
-// "--select" also as the one hack the daemon runs, and "--xscreensaver-remove" takes it out again;
-// anything more after them is refused.
+// On Linux, "--xscreensaver-add" adds the program to the user's list of XScreenSaver hacks,
+// followed by "--select" also as the one hack the daemon runs, and "--xscreensaver-remove" takes
+// it out again; anything more after them is refused. Windows has no XScreenSaver: there they are
+// unknown switches.
 class LaunchMode
 {
 public:
@@ -54,7 +55,9 @@ private:
 
     static LaunchMode forWindowsSwitch(const QStringList &arguments);
     static LaunchMode forPreview(const QString &handle);
+#ifndef Q_OS_WIN
     static LaunchMode forXScreenSaverList(const QStringList &arguments);
+#endif
     static LaunchMode forHack(const QStringList &arguments, const QString &hackWindow);
     static bool isHackSwitch(const QString &argument);
     static bool isSettingSwitch(const QString &argument);

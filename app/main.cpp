@@ -9,7 +9,9 @@
 #include "render/QtSolar.h"
 #include "settings/QtDialogSettings.h"
 #include "settings/SettingsStore.h"
-#include "settings/XScreenSaverList.h"
+#ifndef Q_OS_WIN
+#include "platform/desktop/XScreenSaverList.h"
+#endif
 
 #include <QApplication>
 #include <QDir>
@@ -60,6 +62,7 @@ QString helpText()
                "  --title, --no-title the title\n"
                "  --interval <seconds>\n"
                "                      the time between two planets (1 at the least)\n"
+#ifndef Q_OS_WIN
                "  --xscreensaver-add [--select]\n"
                "                      adds Tellorin first to XScreenSaver's list of hacks in\n"
                "                      ~/.xscreensaver, made from XScreenSaver's defaults if there\n"
@@ -67,6 +70,7 @@ QString helpText()
                "                      --select also makes it the one hack XScreenSaver runs\n"
                "  --xscreensaver-remove\n"
                "                      takes Tellorin out of that list again\n"
+#endif
                "  no argument         the settings dialog\n"
                "  --help, -h, /?      this text\n"
                "  --version           the version\n"
@@ -132,6 +136,7 @@ int refuseHost(int argc, char *argv[], const LaunchMode &mode)
     return endWithoutViews();
 }
 
+#ifndef Q_OS_WIN
 // The user's file and XScreenSaver's defaults are all there is to it: no display either. What was
 // done goes to standard output; why it could not be, to standard error.
 int changeXScreenSaverList(int argc, char *argv[], LaunchMode::Kind kind)
@@ -143,6 +148,7 @@ int changeXScreenSaverList(int argc, char *argv[], LaunchMode::Kind kind)
     std::fprintf(done ? stdout : stderr, "%s\n", qPrintable(list.report()));
     return done ? 0 : 1;
 }
+#endif
 
 // A saver or a preview, a saver daemon's hack among them, has nothing left to do once its loop
 // has returned: neither changes a setting, the system's saver was handed back as the end was asked
@@ -184,10 +190,12 @@ int main(int argc, char *argv[])
     case LaunchMode::Help:
     case LaunchMode::Version:
         return inform(argc, argv, mode.getKind());
+#ifndef Q_OS_WIN
     case LaunchMode::XScreenSaverAdd:
     case LaunchMode::XScreenSaverSelect:
     case LaunchMode::XScreenSaverRemove:
         return changeXScreenSaverList(argc, argv, mode.getKind());
+#endif
     default:
         break;
     }
