@@ -51,6 +51,12 @@ bool Platform::namesNoWindow(std::uintptr_t handle)
     return !IsWindow(toWindow(handle));
 }
 
+// Windows has no Wayland.
+bool Platform::isWaylandSession()
+{
+    return false;
+}
+
 void PlatformWindows::setSaverRunning(bool running)
 {
     SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, running ? TRUE : FALSE, nullptr, 0);

@@ -62,6 +62,16 @@ bool Platform::hasStandardOutput()
     return true;
 }
 
+// As Qt 5.15 reads them: QT_QPA_PLATFORM, a list of plugins tried in turn, overrides the
+// session's type, and of the types only "wayland" puts Wayland's plugin first.
+bool Platform::isWaylandSession()
+{
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (!platform.isEmpty())
+        return platform.startsWith(QLatin1String("wayland"));
+    return qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
+}
+
 // On a connection of its own, as the program has none yet. To Xlib an id that names no window
 // is an error, which its default handler would end the program for; the display that cannot be
 // opened is reported as the application starts.
