@@ -32,6 +32,12 @@ public:
 
     // Tells the system whether a screen saver is running, so that it starts no blanking of its own.
     virtual void setSaverRunning(bool running) = 0;
+    // While keep is true, powers the display down once the user has been idle as long as the
+    // system's power timeouts say, where a saver that runs holds the system's own timers off
+    // (X11's DPMS timers stop with the server's blanking). Nothing to do where they go on.
+    virtual void keepDisplayPowerTimeouts(bool keep) = 0;
+    // Makes the native window child, one of this program's, a child of the foreign window host;
+    // nothing happens when host names no window.
     virtual void setParent(std::uintptr_t child, std::uintptr_t host) = 0;
     // The size of host's client area in device pixels; false when host names no window.
     virtual bool getClientSize(std::uintptr_t host, int &width, int &height) = 0;
