@@ -2,6 +2,50 @@
 
 #include <QRegularExpression>
 
+#include <limits>
+
+namespace {
+
+// The settings a hack's line may set, by the words of their switches.
+struct FlagName
+{
+    const char *name;
+    bool SettingsStore::Values::*flag;
+};
+const FlagName flagNames[] = {
+    {"info", &SettingsStore::Values::bInfo},
+    {"close-up", &SettingsStore::Values::bPlanet},
+    {"orbits", &SettingsStore::Values::bPlanetOrbit},
+    {"random", &SettingsStore::Values::bPlanetRandom},
+    {"clock", &SettingsStore::Values::bTime},
+    {"title", &SettingsStore::Values::bTitle},
+};
+
+const int millisecondsPerSecond = 1000;
+
+// The flag a switch names, off where "no-" follows the dashes; null for any other argument.
+const FlagName *flagNamed(const QString &argument, bool &on)
+{
+    static const QRegularExpression flagSwitch(QStringLiteral("^--?(no-)?([a-z-]+)$"));
+    const QRegularExpressionMatch match = flagSwitch.match(argument);
+    for (const FlagName &flagName : flagNames) {
+        if (match.hasMatch() && match.captured(2) == QLatin1String(flagName.name)) {
+            on = match.capturedLength(1) == 0;
+            return &flagName;
+        }
+    }
+    return nullptr;
+}
+
+// Captures the seconds after an equals sign, where there is one.
+const QRegularExpression &intervalSwitch()
+{
+    static const QRegularExpression interval(QStringLiteral("^--?interval(?:=(.*))?$"));
+    return interval;
+}
+
+} // namespace
+
 LaunchMode::LaunchMode(Kind kind, const QString &hostText, quintptr host, bool followHost)
     : kind(kind)
     , hostText(hostText)
@@ -19,9 +63,11 @@ LaunchMode LaunchMode::fromArguments(const QStringList &arguments, const QString
         return LaunchMode(Help);
     if (first == QLatin1String("--version"))
         return LaunchMode(Version);
+#ifndef Q_OS_WIN
     if (first.startsWith(QLatin1String("--xscreensaver-")))
         return forXScreenSaverList(arguments);
-    if (isHackSwitch(first))
+#endif
+    if (isHackSwitch(first) || isSettingSwitch(first))
         return forHack(arguments, hackWindow);
     return forWindowsSwitch(arguments);
 }
@@ -55,6 +101,7 @@ LaunchMode LaunchMode::forPreview(const QString &handle)
     return LaunchMode(Preview, handle, readPreviewHandle(handle));
 }
 
+#ifndef Q_OS_WIN
 LaunchMode LaunchMode::forXScreenSaverList(const QStringList &arguments)
 {
     const QString &change = arguments.at(1);
@@ -66,28 +113,105 @@ LaunchMode LaunchMode::forXScreenSaverList(const QStringList &arguments)
         return LaunchMode(XScreenSaverRemove);
     return LaunchMode(Usage);
 }
+#endif
 
 // The handle follows a window-id switch wherever it stands ("--root --window-id 0x400C9C"
-// from the settings program), in hex when written so; otherwise it is the second argument as
-// for "/p". Only when neither is there does the environment name the window.
+// from the settings program), in hex when written so; otherwise a handle right after a first
+// "--root" is one as for "/p". Only when neither is there does the environment name the window.
+// Settings switches may stand anywhere among them; any other argument is a mistake.
 LaunchMode LaunchMode::forHack(const QStringList &arguments, const QString &hackWindow)
 {
-    const int windowId = arguments.indexOf(windowIdSwitch(), 1);
-    const int handleAt = windowId > 0 ? windowId + 1 : 2;
-    if (handleAt < arguments.size()) {
-        const QString &handle = arguments.at(handleAt);
-        return LaunchMode(Preview, handle, windowId > 0 ? readHexOrDecimal(handle) : readPreviewHandle(handle), true);
+    LaunchMode mode(Preview, QString(), 0, true);
+    bool hasWindowId = false;
+    QString windowId;
+    bool hasHandle = false;
+    QString handle;
+    for (int at = 1; at < arguments.size(); ++at) {
+        const QString &argument = arguments.at(at);
+        const bool valueFollows = at + 1 < arguments.size() && !looksLikeSwitch(arguments.at(at + 1));
+        if (windowIdSwitch().match(argument).hasMatch()) {
+            if (valueFollows) {
+                hasWindowId = true;
+                windowId = arguments.at(++at);
+            }
+        } else if (rootSwitch().match(argument).hasMatch()) {
+            if (at == 1 && valueFollows) {
+                hasHandle = true;
+                handle = arguments.at(++at);
+            }
+        } else if (!mode.readSettingSwitch(arguments, at)) {
+            return LaunchMode(Usage);
+        }
     }
-    if (!hackWindow.isEmpty())
-        return LaunchMode(Preview, hackWindow, readHexOrDecimal(hackWindow), true);
-    return LaunchMode(Usage);
+    if (hasWindowId) {
+        mode.hostText = windowId;
+        mode.host = readHexOrDecimal(windowId);
+    } else if (hasHandle) {
+        mode.hostText = handle;
+        mode.host = readPreviewHandle(handle);
+    } else if (!hackWindow.isEmpty()) {
+        mode.hostText = hackWindow;
+        mode.host = readHexOrDecimal(hackWindow);
+    } else {
+        return LaunchMode(Usage);
+    }
+    return mode;
+}
+
+// A flag's switch, or the interval's with its seconds: after the switch (at moves on to them) or
+// after an equals sign.
+bool LaunchMode::readSettingSwitch(const QStringList &arguments, int &at)
+{
+    const QString &argument = arguments.at(at);
+    bool on = false;
+    if (const FlagName *flagName = flagNamed(argument, on)) {
+        flagChanges.append({flagName->flag, on});
+        return true;
+    }
+    const QRegularExpressionMatch intervalMatch = intervalSwitch().match(argument);
+    if (!intervalMatch.hasMatch())
+        return false;
+    if (intervalMatch.capturedStart(1) >= 0)
+        return readSeconds(intervalMatch.captured(1), interval);
+    return ++at < arguments.size() && readSeconds(arguments.at(at), interval);
+}
+
+// Whole seconds, as XScreenSaver's slider writes them; the interval is then made usable as one
+// read from the settings file is. A number too large to count in milliseconds is no interval.
+bool LaunchMode::readSeconds(const QString &text, int &milliseconds)
+{
+    bool number = false;
+    const int seconds = text.toInt(&number, 10);
+    const int most = std::numeric_limits<int>::max() / millisecondsPerSecond;
+    if (!number || seconds > most || seconds < -most)
+        return false;
+    milliseconds = SettingsStore::usableInterval(seconds * millisecondsPerSecond);
+    return true;
 }
 
 // X toolkit options: one or two dashes, letter case as written.
 bool LaunchMode::isHackSwitch(const QString &argument)
 {
-    static const QRegularExpression hackSwitch(QStringLiteral("^--?(root|window-id)$"));
-    return hackSwitch.match(argument).hasMatch();
+    return rootSwitch().match(argument).hasMatch() || windowIdSwitch().match(argument).hasMatch();
+}
+
+bool LaunchMode::isSettingSwitch(const QString &argument)
+{
+    bool on = false;
+    return flagNamed(argument, on) || intervalSwitch().match(argument).hasMatch();
+}
+
+// What a window id or the seconds never start with: a dash and a letter. "-1" is a value.
+bool LaunchMode::looksLikeSwitch(const QString &argument)
+{
+    static const QRegularExpression aSwitch(QStringLiteral("^--?[A-Za-z]"));
+    return aSwitch.match(argument).hasMatch();
+}
+
+const QRegularExpression &LaunchMode::rootSwitch()
+{
+    static const QRegularExpression root(QStringLiteral("^--?root$"));
+    return root;
 }
 
 const QRegularExpression &LaunchMode::windowIdSwitch()
@@ -127,3 +251,13 @@ LaunchMode::Kind LaunchMode::getKind() const { return kind; }
 quintptr LaunchMode::getHost() const { return host; }
 QString LaunchMode::getHostText() const { return hostText; }
 bool LaunchMode::getFollowHost() const { return followHost; }
+
+SettingsStore::Values LaunchMode::appliedTo(const SettingsStore::Values &read) const
+{
+    SettingsStore::Values values = read;
+    for (const FlagChange &change : flagChanges)
+        values.*change.flag = change.on;
+    if (interval > 0)
+        values.iTimerPlanet = interval;
+    return values;
+}

@@ -16,6 +16,7 @@ void ProgramEnd::request(int code)
     gRequested = true;
     QtSolar::stopDrawing();
     Platform::instance().setSaverRunning(false);
+    Platform::instance().keepDisplayPowerTimeouts(false);
     QCoreApplication::exit(code);
 }
 

@@ -14,6 +14,7 @@ Qt1::Qt1(const SettingsStore::Values &settings, QWindow *parent)
 {
     setCursor(QCursor(Qt::BlankCursor));
     Platform::instance().setSaverRunning(true);
+    Platform::instance().keepDisplayPowerTimeouts(true);
 }
 
 void Qt1::mousePressEvent(QMouseEvent *event)

@@ -1,5 +1,7 @@
 #include "app/StartMessages.h"
 
+#include "platform/Platform.h"
+
 #include <QByteArray>
 #include <QVector>
 #include <cstdio>
@@ -42,11 +44,11 @@ void StartMessages::hold(QtMsgType type, const QMessageLogContext &context, cons
     gHeld.append({type, QByteArray(context.category), message});
 }
 
-// Qt on Wayland names its display in WAYLAND_DISPLAY, on X11 in DISPLAY.
+// Qt on Wayland names its display in WAYLAND_DISPLAY, on X11 in DISPLAY. In a Wayland session Qt
+// tries X11 as well once Wayland fails, but the display the user looks for is the compositor's.
 QString StartMessages::cannotOpenDisplay()
 {
-    const bool wayland = qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("wayland"));
-    const char *variable = wayland ? "WAYLAND_DISPLAY" : "DISPLAY";
+    const char *variable = Platform::isWaylandSession() ? "WAYLAND_DISPLAY" : "DISPLAY";
     const QString name = qEnvironmentVariable(variable);
     if (name.isEmpty())
         return QStringLiteral("Tellorin: cannot open display: %1 is not set").arg(QLatin1String(variable));

@@ -9,7 +9,9 @@
 #include "render/QtSolar.h"
 #include "settings/QtDialogSettings.h"
 #include "settings/SettingsStore.h"
-#include "settings/XScreenSaverList.h"
+#ifndef Q_OS_WIN
+#include "platform/desktop/XScreenSaverList.h"
+#endif
 
 #include <QApplication>
 #include <QDir>
@@ -48,6 +50,19 @@ QString helpText()
                "  --root              as XScreenSaver's daemon starts it: in the window named by\n"
                "                      $XSCREENSAVER_WINDOW\n"
                "  --window-id <id>    a live preview inside that window (0x and hex, or decimal)\n"
+               "  after --root or --window-id, settings for that run only, over the file's:\n"
+               "  --info, --no-info   the featured planet's data panel\n"
+               "  --close-up, --no-close-up\n"
+               "                      the close-up of the featured planet\n"
+               "  --orbits, --no-orbits\n"
+               "                      the orbit lines, the featured planet's highlighted\n"
+               "  --random, --no-random\n"
+               "                      the next planet at random, or in turn\n"
+               "  --clock, --no-clock the date and time\n"
+               "  --title, --no-title the title\n"
+               "  --interval <seconds>\n"
+               "                      the time between two planets (1 at the least)\n"
+#ifndef Q_OS_WIN
                "  --xscreensaver-add [--select]\n"
                "                      adds Tellorin first to XScreenSaver's list of hacks in\n"
                "                      ~/.xscreensaver, made from XScreenSaver's defaults if there\n"
@@ -55,6 +70,7 @@ QString helpText()
                "                      --select also makes it the one hack XScreenSaver runs\n"
                "  --xscreensaver-remove\n"
                "                      takes Tellorin out of that list again\n"
+#endif
                "  no argument         the settings dialog\n"
                "  --help, -h, /?      this text\n"
                "  --version           the version\n"
@@ -120,6 +136,7 @@ int refuseHost(int argc, char *argv[], const LaunchMode &mode)
     return endWithoutViews();
 }
 
+#ifndef Q_OS_WIN
 // The user's file and XScreenSaver's defaults are all there is to it: no display either. What was
 // done goes to standard output; why it could not be, to standard error.
 int changeXScreenSaverList(int argc, char *argv[], LaunchMode::Kind kind)
@@ -131,6 +148,7 @@ int changeXScreenSaverList(int argc, char *argv[], LaunchMode::Kind kind)
     std::fprintf(done ? stdout : stderr, "%s\n", qPrintable(list.report()));
     return done ? 0 : 1;
 }
+#endif
 
 // A saver or a preview, a saver daemon's hack among them, has nothing left to do once its loop
 // has returned: neither changes a setting, the system's saver was handed back as the end was asked
@@ -172,10 +190,12 @@ int main(int argc, char *argv[])
     case LaunchMode::Help:
     case LaunchMode::Version:
         return inform(argc, argv, mode.getKind());
+#ifndef Q_OS_WIN
     case LaunchMode::XScreenSaverAdd:
     case LaunchMode::XScreenSaverSelect:
     case LaunchMode::XScreenSaverRemove:
         return changeXScreenSaverList(argc, argv, mode.getKind());
+#endif
     default:
         break;
     }
@@ -196,8 +216,9 @@ int main(int argc, char *argv[])
     // A signal that came while the program started ends it before any window is built.
     if (signalQuitter.hasSignalled())
         return endWithoutViews();
-    // Read once: every window of this run shows the same settings.
-    const SettingsStore::Values settings = SettingsStore::load();
+    // Read once: every window of this run shows the same settings, with what a hack's line sets
+    // over them.
+    const SettingsStore::Values settings = mode.appliedTo(SettingsStore::load());
     // Every mode from here shows the scene. Without OpenGL its windows stay black.
     if (!QtSolar::hasOpenGL())
         std::fputs("Tellorin: OpenGL could not be started: no OpenGL context can be made with this "

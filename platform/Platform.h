@@ -17,11 +17,25 @@ public:
     // application object or a window of its own, so that a preview for a window that is not
     // there builds nothing; false where the system cannot be asked.
     static bool namesNoWindow(std::uintptr_t handle);
+    // True where Qt, as it starts, tries its Wayland plugin first: QT_QPA_PLATFORM asks for it (it
+    // comes first in that list), or, with QT_QPA_PLATFORM unset or empty, XDG_SESSION_TYPE is
+    // "wayland". That is Qt 5.15's own choice, which the program follows so that it asks for the
+    // layer shell exactly where Qt will connect to a compositor, and names the display Qt tried
+    // when none can be opened. WAYLAND_DISPLAY plays no part in it: a Wayland session without it
+    // has the compositor's default display, and a session of another type (a console's "tty",
+    // whose compositor started later, or X11's) gets Qt's X11 plugin, which XWayland serves,
+    // whatever the variable says. Read from the environment, so it can be asked before the
+    // application object exists; false on Windows.
+    static bool isWaylandSession();
 
     virtual ~Platform() = default;
 
     // Tells the system whether a screen saver is running, so that it starts no blanking of its own.
     virtual void setSaverRunning(bool running) = 0;
+    // While keep is true, powers the display down once the user has been idle as long as the
+    // system's power timeouts say, where a saver that runs holds the system's own timers off
+    // (X11's DPMS timers stop with the server's blanking). Nothing to do where they go on.
+    virtual void keepDisplayPowerTimeouts(bool keep) = 0;
     // Makes the native window child, one of this program's, a child of the foreign window host;
     // nothing happens when host names no window.
     virtual void setParent(std::uintptr_t child, std::uintptr_t host) = 0;

@@ -10,6 +10,7 @@ class PlatformWindows : public Platform
 {
 public:
     void setSaverRunning(bool running) override;
+    void keepDisplayPowerTimeouts(bool keep) override;
     void setParent(std::uintptr_t child, std::uintptr_t host) override;
     bool getClientSize(std::uintptr_t host, int &width, int &height) override;
     bool isWindowVisible(std::uintptr_t host) override;
@@ -51,9 +52,20 @@ bool Platform::namesNoWindow(std::uintptr_t handle)
     return !IsWindow(toWindow(handle));
 }
 
+// Windows has no Wayland.
+bool Platform::isWaylandSession()
+{
+    return false;
+}
+
 void PlatformWindows::setSaverRunning(bool running)
 {
     SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, running ? TRUE : FALSE, nullptr, 0);
+}
+
+// Windows goes on powering the display down by its own timeouts while a saver runs.
+void PlatformWindows::keepDisplayPowerTimeouts(bool)
+{
 }
 
 // Windows wants a window that goes inside another to be a child window, not a pop-up, before it

@@ -20,6 +20,7 @@ class PlatformX11 : public Platform
 {
 public:
     void setSaverRunning(bool running) override;
+    void keepDisplayPowerTimeouts(bool keep) override;
     void setParent(std::uintptr_t child, std::uintptr_t host) override;
     bool getClientSize(std::uintptr_t host, int &width, int &height) override;
     bool isWindowVisible(std::uintptr_t host) override;
@@ -33,9 +34,11 @@ private:
     static QRegion uncovered(QRegion seen, Window window, const QVector<Window> &siblings);
     static void endServerBlanking(Display *connection);
     static bool hasDpms(Display *connection);
-    static void followPowerTimeouts();
+    static bool hasSaverExtension(Display *connection);
+    static void powerDownWhenDue();
 
     bool bSaverRunning = false;
+    bool bKeepingPowerTimeouts = false;
     // Owned by the application, so that it goes with it even when the saver never says it ends.
     QPointer<QTimer> pPowerTimer;
 };
@@ -60,6 +63,16 @@ Platform &Platform::instance()
 bool Platform::hasStandardOutput()
 {
     return true;
+}
+
+// As Qt 5.15 reads them: QT_QPA_PLATFORM, a list of plugins tried in turn, overrides the
+// session's type, and of the types only "wayland" puts Wayland's plugin first.
+bool Platform::isWaylandSession()
+{
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (!platform.isEmpty())
+        return platform.startsWith(QLatin1String("wayland"));
+    return qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
 }
 
 // On a connection of its own, as the program has none yet. To Xlib an id that names no window
@@ -92,27 +105,42 @@ bool PlatformX11::readAttributes(std::uintptr_t window, XWindowAttributes &attri
 
 // The server keeps its own blanking off while a client holds it suspended, and lifts the
 // suspension itself when that client disconnects. Suspensions are counted per client, so the
-// flag is sent only when it changes. A suspension stops the server's DPMS timers as well: the
-// saver keeps to them itself, or the monitor would stay on all night.
+// flag is sent only when it changes. A suspension stops the server's DPMS timers as well: see
+// keepDisplayPowerTimeouts.
 void PlatformX11::setSaverRunning(bool running)
 {
     Display *connection = display();
-    int eventBase = 0;
-    int errorBase = 0;
-    if (running == bSaverRunning || !connection
-        || !XScreenSaverQueryExtension(connection, &eventBase, &errorBase))
+    if (running == bSaverRunning || !hasSaverExtension(connection))
         return;
     XScreenSaverSuspend(connection, running ? True : False);
     if (running)
         endServerBlanking(connection);
     XFlush(connection);
     bSaverRunning = running;
+}
+
+// Without them kept, a saver that holds the server's blanking off would keep the monitor on all
+// night. Only a server that suspends its blanking for a client (the screen saver extension) and
+// knows its monitor's power (DPMS) needs it.
+void PlatformX11::keepDisplayPowerTimeouts(bool keep)
+{
+    if (keep == bKeepingPowerTimeouts)
+        return;
+    bKeepingPowerTimeouts = keep;
     delete pPowerTimer;
-    if (running && hasDpms(connection)) {
+    Display *connection = display();
+    if (keep && hasSaverExtension(connection) && hasDpms(connection)) {
         pPowerTimer = new QTimer(QCoreApplication::instance());
-        QObject::connect(pPowerTimer, &QTimer::timeout, &PlatformX11::followPowerTimeouts);
+        QObject::connect(pPowerTimer, &QTimer::timeout, &PlatformX11::powerDownWhenDue);
         pPowerTimer->start(kPowerTimeoutCheckMs);
     }
+}
+
+bool PlatformX11::hasSaverExtension(Display *connection)
+{
+    int eventBase = 0;
+    int errorBase = 0;
+    return connection && XScreenSaverQueryExtension(connection, &eventBase, &errorBase);
 }
 
 // A suspension does not end blanking that has already begun: started after the server's own
@@ -233,7 +261,7 @@ bool PlatformX11::hasDpms(Display *connection)
 
 // Powers the monitor down as the server would once the user has been idle for its timeouts.
 // Input wakes the monitor as ever: the server powers it up itself, and the idle time restarts.
-void PlatformX11::followPowerTimeouts()
+void PlatformX11::powerDownWhenDue()
 {
     Display *connection = display();
     CARD16 level = DPMSModeOn;

@@ -1,5 +1,7 @@
 #include "platform/SaverLayerShell.h"
 
+#include "platform/Platform.h"
+
 #include <QGuiApplication>
 #include <QString>
 #include <QtGlobal>
@@ -16,7 +18,7 @@
 void SaverLayerShell::request()
 {
 #ifdef TELLORIN_LAYER_SHELL
-    if (!isWaylandSession() || qEnvironmentVariableIsSet("QT_WAYLAND_SHELL_INTEGRATION"))
+    if (!Platform::isWaylandSession() || qEnvironmentVariableIsSet("QT_WAYLAND_SHELL_INTEGRATION"))
         return;
     LayerShellQt::Shell::useLayerShell();
     qputenv("QT_WAYLAND_SHELL_INTEGRATION", qgetenv("QT_WAYLAND_SHELL_INTEGRATION") + ";xdg-shell");
@@ -43,15 +45,4 @@ bool SaverLayerShell::place(QWindow *window, QScreen *screen)
     Q_UNUSED(screen)
 #endif
     return true;
-}
-
-// As Qt 5.15 picks its platform plugin: by QT_QPA_PLATFORM, or else by the session's type where
-// a Wayland display is named.
-bool SaverLayerShell::isWaylandSession()
-{
-    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
-    if (!platform.isEmpty())
-        return platform.startsWith(QLatin1String("wayland"));
-    return qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland")
-        && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }

@@ -25,8 +25,6 @@ public:
 
 private:
     SaverLayerShell() = delete;
-
-    static bool isWaylandSession();
 };
 
 #endif

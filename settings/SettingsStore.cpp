@@ -32,7 +32,7 @@ const FlagKey flagKeys[] = {
     {"Title", &SettingsStore::Values::bTitle, false},
 };
 // Spelt as the files already in use spell it. Missing, or not a number, it reads as the default
-// interval (see usableInterval).
+// interval (see storedInterval).
 const char timerKey[] = "TimerCHange";
 
 QString besideProgramPath()
@@ -87,13 +87,13 @@ bool canWriteBesideProgram()
     return entry == SettingsStore::Entry::Missing || file.open(QIODevice::ReadWrite);
 }
 
-int usableInterval(const QVariant &stored)
+int storedInterval(const QVariant &stored)
 {
     bool numeric = false;
     const int interval = stored.toInt(&numeric);
     if (!numeric)
         return SettingsStore::Values().iTimerPlanet;
-    return qMax(interval, SettingsStore::shortestInterval);
+    return SettingsStore::usableInterval(interval);
 }
 
 // QSettings replaces the file whole (QSaveFile), following a link to it, under a lock file.
@@ -185,7 +185,7 @@ SettingsStore::Values SettingsStore::read(const QString &path)
     const QSettings file(path, QSettings::IniFormat);
     for (const FlagKey &flagKey : flagKeys)
         values.*flagKey.flag = file.value(flagKey.key, flagKey.missing).toBool();
-    values.iTimerPlanet = usableInterval(file.value(timerKey));
+    values.iTimerPlanet = storedInterval(file.value(timerKey));
     return values;
 }
 
@@ -213,6 +213,12 @@ bool SettingsStore::create(const QString &path, const Values &values)
     const bool placed = QFile::rename(aside, path);
     QFile::remove(aside);
     return placed;
+}
+
+// Above the longest, an interval is the user's own choice, made by hand: kept.
+int SettingsStore::usableInterval(int milliseconds)
+{
+    return qMax(milliseconds, shortestInterval);
 }
 
 QString SettingsStore::loadPath()

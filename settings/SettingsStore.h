@@ -54,6 +54,8 @@ public:
     // with the interval made usable (missing or non-numeric: the default; below the shortest:
     // the shortest).
     static Values read(const QString &path);
+    // An interval as given, but below the shortest: the shortest.
+    static int usableInterval(int milliseconds);
     // Writes all seven keys; on failure prints one line naming the file to standard error.
     static bool write(const QString &path, const Values &values);
     // As write(), but only where nothing stands at path yet; false, and nothing said, where

@@ -64,6 +64,14 @@ void TestCommandLine::answersWithoutADisplay_data()
     QTest::newRow("-x 8") << QStringList{"-x", "8"} << 2 << false << QByteArray() << kUsage;
     QTest::newRow("/s:5") << QStringList{"/s:5", "5"} << 2 << false << QByteArray() << kUsage;
     QTest::newRow("xc, c second but no switch") << QStringList{"xc"} << 2 << false << QByteArray() << kUsage;
+    // A hack's line with a setting the program does not know, or a bad value, is refused as a
+    // whole, before it looks for a display.
+    QTest::newRow("--root --no-bogus") << QStringList{"--root", "--no-bogus"} << 2 << false << QByteArray() << kUsage;
+    QTest::newRow("--root --interval without seconds") << QStringList{"--root", "--interval"} << 2 << false << QByteArray() << kUsage;
+    QTest::newRow("--root --interval abc") << QStringList{"--root", "--interval", "abc"} << 2 << false << QByteArray() << kUsage;
+    QTest::newRow("--root --interval=2.5") << QStringList{"--root", "--interval=2.5"} << 2 << false << QByteArray() << kUsage;
+    QTest::newRow("--window-id 0x10 --no-title, and a stray word") << QStringList{"--window-id", "0x10", "--no-title", "x"} << 2 << false << QByteArray() << kUsage;
+    QTest::newRow("--no-title alone names no window") << QStringList{"--no-title"} << 2 << false << QByteArray() << kUsage;
 }
 
 void TestCommandLine::answersWithoutADisplay()
@@ -87,7 +95,9 @@ void TestCommandLine::answersWithoutADisplay()
         // One line per way of starting the program.
         const QStringList lines = text.split(QLatin1Char('\n'));
         for (const char *mode : {"/s ", "/c ", "/p <handle>, /p:<handle>", "--root ", "--window-id <id> ",
-                                 "--xscreensaver-add ", "--xscreensaver-remove", "no argument ",
+                                 "--info, --no-info", "--close-up, --no-close-up", "--orbits, --no-orbits",
+                                 "--random, --no-random", "--clock, --no-clock", "--title, --no-title",
+                                 "--interval <seconds>", "--xscreensaver-add ", "--xscreensaver-remove", "no argument ",
                                  "/s, /c and /p take either letter case and a dash"}) {
             QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
                                  [mode](const QString &line) { return line.trimmed().startsWith(QLatin1String(mode)); }),
@@ -122,6 +132,17 @@ void TestCommandLine::startsWhatItIsAsked_data()
     // The first window of the server's first client, which the test's host may be.
     QTest::newRow("/p:0x200001, hex") << QStringList{"/p:0x200001"} << int(ByServer) << "0x200001";
     QTest::newRow("/p 0x1A, hex") << QStringList{"/p", "0x1A"} << int(NoWindow) << "0x1A";
+    // A hack's line with settings, in any order.
+    QTest::newRow("--root --no-title --interval 5 --window-id <hex>")
+        << QStringList{"--root", "--no-title", "--interval", "5", "--window-id", "<hex>"} << int(Preview) << none;
+    QTest::newRow("--no-info --window-id <hex>, a setting first") << QStringList{"--no-info", "--window-id", "<hex>"}
+                                                                   << int(Preview) << none;
+    QTest::newRow("--root <host> --interval=3") << QStringList{"--root", "<host>", "--interval=3"} << int(Preview) << none;
+    QTest::newRow("--window-id 0x1A --no-clock") << QStringList{"--window-id", "0x1A", "--no-clock"} << int(NoWindow) << "0x1A";
+    QTest::newRow("--root --no-bogus --window-id <hex>") << QStringList{"--root", "--no-bogus", "--window-id", "<hex>"}
+                                                         << int(Refused) << none;
+    QTest::newRow("--window-id <hex> --interval 0x5") << QStringList{"--window-id", "<hex>", "--interval", "0x5"}
+                                                      << int(Refused) << none;
     // A number after a switch the program does not know is no handle, even of a real window.
     QTest::newRow("/a <host>") << QStringList{"/a", "<host>"} << int(Refused) << none;
     QTest::newRow("-x <host>") << QStringList{"-x", "<host>"} << int(Refused) << none;

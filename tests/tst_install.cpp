@@ -1,3 +1,4 @@
+#include "harness/HackDescription.h"
 #include "harness/WindowTimeout.h"
 #include "harness/XSession.h"
 
@@ -10,7 +11,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QXmlStreamReader>
 #include <QtTest>
 
 #include <algorithm>
@@ -107,46 +107,6 @@ QHash<QString, QString> desktopEntry(const QString &path)
     return entry;
 }
 
-// What XScreenSaver's settings program reads from a hack's description.
-struct HackDescription
-{
-    QString error;
-    QString name;
-    QString label;
-    QString gl;
-    QStringList commandArguments;
-    QString description;
-};
-
-HackDescription readHackDescription(const QString &path)
-{
-    HackDescription hack;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        hack.error = file.errorString();
-        return hack;
-    }
-    QXmlStreamReader xml(&file);
-    if (xml.readNextStartElement() && xml.name() == QLatin1String("screensaver")) {
-        hack.name = xml.attributes().value(QLatin1String("name")).toString();
-        hack.label = xml.attributes().value(QLatin1String("_label")).toString();
-        hack.gl = xml.attributes().value(QLatin1String("gl")).toString();
-        while (xml.readNextStartElement()) {
-            if (xml.name() == QLatin1String("command")) {
-                hack.commandArguments.append(xml.attributes().value(QLatin1String("arg")).toString());
-                xml.skipCurrentElement();
-            } else if (xml.name() == QLatin1String("_description")) {
-                hack.description = xml.readElementText().trimmed();
-            } else {
-                xml.skipCurrentElement();
-            }
-        }
-    }
-    if (xml.hasError())
-        hack.error = xml.errorString();
-    return hack;
-}
-
 // The size an hicolor icon's folder names (".../256x256/apps/name.png") is the image's own.
 bool iconMatchesFolder(const QString &path)
 {
@@ -205,7 +165,7 @@ void TestInstall::laysOutFiles()
     QCOMPARE(hack.canonicalFilePath(), program.canonicalFilePath());
 
     const HackDescription description =
-        readHackDescription(root.filePath(QStringLiteral("share/xscreensaver/config/Tellorin.xml")));
+        HackDescription::read(root.filePath(QStringLiteral("share/xscreensaver/config/Tellorin.xml")));
     QVERIFY2(description.error.isEmpty(), qPrintable(description.error));
     QCOMPARE(description.name, hack.fileName());
     QVERIFY(!description.label.isEmpty());

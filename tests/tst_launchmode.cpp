@@ -1,6 +1,23 @@
 #include "app/LaunchMode.h"
+#include "harness/HackDescription.h"
+#include "harness/SettingsFlags.h"
 
 #include <QtTest>
+
+namespace {
+// The settings file's values the switches go over: unlike the defaults, so that a switch that
+// sets a flag to its default is seen too.
+const SettingsStore::Values kRead = withFlags({Flag::Info, Flag::PlanetOrbit, Flag::Time}, 7000);
+
+// The word of each flag's switches.
+QString switchWord(Flag flag)
+{
+    const char *const words[] = {"info", "close-up", "orbits", "random", "clock", "title"};
+    return QString::fromLatin1(words[int(flag)]);
+}
+} // namespace
+
+Q_DECLARE_METATYPE(Flag)
 
 class TestLaunchMode : public QObject
 {
@@ -13,6 +30,9 @@ private slots:
     void followsHost();
     void keepsHandleAsWritten_data();
     void keepsHandleAsWritten();
+    void appliesSettings_data();
+    void appliesSettings();
+    void takesWhatItsDescriptionWrites();
 };
 
 void TestLaunchMode::choosesMode_data()
@@ -108,6 +128,29 @@ void TestLaunchMode::choosesMode_data()
     QTest::newRow("--window-id without a handle, XSCREENSAVER_WINDOW") << QStringList{"--window-id"} << "0x30" << int(LaunchMode::Preview) << quintptr(0x30);
     QTest::newRow("--root --window-id without a handle, XSCREENSAVER_WINDOW") << QStringList{"--root", "--window-id"} << "0x30" << int(LaunchMode::Preview) << quintptr(0x30);
     QTest::newRow("--window-id without either") << QStringList{"--window-id"} << unset << int(LaunchMode::Usage) << none;
+
+    // Settings switches on a hack's line, and mistakes in them.
+    QTest::newRow("--root --no-title") << QStringList{"--root", "--no-title"} << "0x600008" << int(LaunchMode::Preview) << quintptr(0x600008);
+    QTest::newRow("--root 1234 --no-title") << QStringList{"--root", "1234", "--no-title"} << unset << int(LaunchMode::Preview) << quintptr(1234);
+    QTest::newRow("the settings program's command with a setting") << QStringList{"--root", "--no-title", "--interval", "5", "--window-id", "0x400C9C"} << "0x400C9C" << int(LaunchMode::Preview) << quintptr(0x400C9C);
+    QTest::newRow("a setting first, then --root") << QStringList{"--no-title", "--root"} << "0x600008" << int(LaunchMode::Preview) << quintptr(0x600008);
+    QTest::newRow("a setting alone, XSCREENSAVER_WINDOW") << QStringList{"--interval", "5"} << "0x600008" << int(LaunchMode::Preview) << quintptr(0x600008);
+    QTest::newRow("a setting alone, no window") << QStringList{"--no-title"} << unset << int(LaunchMode::Usage) << none;
+    QTest::newRow("--window-id then a setting, no handle") << QStringList{"--window-id", "--no-title"} << "0x30" << int(LaunchMode::Preview) << quintptr(0x30);
+    QTest::newRow("--root --interval without seconds") << QStringList{"--root", "--interval"} << "0x600008" << int(LaunchMode::Usage) << none;
+    QTest::newRow("--root --interval= without seconds") << QStringList{"--root", "--interval="} << "0x600008" << int(LaunchMode::Usage) << none;
+    QTest::newRow("--root --interval abc") << QStringList{"--root", "--interval", "abc"} << "0x600008" << int(LaunchMode::Usage) << none;
+    QTest::newRow("--root --interval 2.5, not whole seconds") << QStringList{"--root", "--interval", "2.5"} << "0x600008" << int(LaunchMode::Usage) << none;
+    QTest::newRow("--root --interval=0x10") << QStringList{"--root", "--interval=0x10"} << "0x600008" << int(LaunchMode::Usage) << none;
+    QTest::newRow("--root --interval too long to count") << QStringList{"--root", "--interval", "2147484"} << "0x600008" << int(LaunchMode::Usage) << none;
+    QTest::newRow("--root --interval followed by a switch") << QStringList{"--root", "--interval", "--no-title"} << "0x600008" << int(LaunchMode::Usage) << none;
+    QTest::newRow("--root --no-bogus") << QStringList{"--root", "--no-bogus"} << "0x600008" << int(LaunchMode::Usage) << none;
+    QTest::newRow("--root --notitle") << QStringList{"--root", "--notitle"} << "0x600008" << int(LaunchMode::Usage) << none;
+    QTest::newRow("--root --no-no-title") << QStringList{"--root", "--no-no-title"} << "0x600008" << int(LaunchMode::Usage) << none;
+    QTest::newRow("--root --Title, letter case as written") << QStringList{"--root", "--Title"} << "0x600008" << int(LaunchMode::Usage) << none;
+    QTest::newRow("--root --title=no") << QStringList{"--root", "--title=no"} << "0x600008" << int(LaunchMode::Usage) << none;
+    QTest::newRow("--root --no-title and a stray word") << QStringList{"--root", "--no-title", "extra"} << "0x600008" << int(LaunchMode::Usage) << none;
+    QTest::newRow("--root --verbose") << QStringList{"--root", "--verbose"} << "0x600008" << int(LaunchMode::Usage) << none;
 }
 
 void TestLaunchMode::choosesMode()
@@ -176,6 +219,106 @@ void TestLaunchMode::keepsHandleAsWritten()
 
     arguments.prepend(QStringLiteral("Tellorin"));
     QCOMPARE(LaunchMode::fromArguments(arguments, hackWindow).getHostText(), written);
+}
+
+void TestLaunchMode::appliesSettings_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QList<Flag>>("on"); // the flags on after the switches, every other off
+    QTest::addColumn<int>("interval");   // [ms] after the switches
+
+    const QList<Flag> read{Flag::Info, Flag::PlanetOrbit, Flag::Time};
+    QTest::newRow("--root keeps the file's") << QStringList{"--root"} << read << 7000;
+    QTest::newRow("the settings program's command keeps the file's") << QStringList{"--root", "--window-id", "0x10"} << read << 7000;
+    for (Flag flag : everyFlag()) {
+        const QString word = switchWord(flag);
+        QList<Flag> on = read;
+        on.removeAll(flag);
+        QList<Flag> onWith = on;
+        onWith.append(flag);
+        QTest::addRow("--no-%s", qPrintable(word)) << QStringList{"--root", "--no-" + word} << on << 7000;
+        QTest::addRow("--%s", qPrintable(word)) << QStringList{"--root", "--" + word} << onWith << 7000;
+        QTest::addRow("-no-%s, one dash", qPrintable(word)) << QStringList{"-root", "-no-" + word} << on << 7000;
+    }
+    QTest::newRow("every flag off") << QStringList{"--root", "--no-info", "--no-close-up", "--no-orbits", "--no-random", "--no-clock", "--no-title"} << QList<Flag>() << 7000;
+    QTest::newRow("every flag on") << QStringList{"--info", "--close-up", "--orbits", "--random", "--clock", "--title", "--root"} << everyFlag() << 7000;
+    QTest::newRow("the last word on a flag counts") << QStringList{"--root", "--title", "--no-title", "--no-info", "--info"} << read << 7000;
+    QTest::newRow("--interval 5") << QStringList{"--root", "--interval", "5"} << read << 5000;
+    QTest::newRow("--interval=5") << QStringList{"--root", "--interval=5"} << read << 5000;
+    QTest::newRow("-interval 25") << QStringList{"-root", "-interval", "25"} << read << 25000;
+    QTest::newRow("--interval 1, the shortest") << QStringList{"--root", "--interval", "1"} << read << 1000;
+    // As the settings file's interval is made usable.
+    QTest::newRow("--interval 0 is the shortest") << QStringList{"--root", "--interval", "0"} << read << 1000;
+    QTest::newRow("--interval -3 is the shortest") << QStringList{"--root", "--interval", "-3"} << read << 1000;
+    QTest::newRow("--interval 100, beyond the slider, kept") << QStringList{"--root", "--interval", "100"} << read << 100000;
+    QTest::newRow("the last interval counts") << QStringList{"--root", "--interval", "3", "--interval=4"} << read << 4000;
+    QTest::newRow("interval and flags with the settings program's window")
+        << QStringList{"--root", "--no-info", "--interval", "12", "--title", "--window-id", "0x400C9C"}
+        << QList<Flag>{Flag::PlanetOrbit, Flag::Time, Flag::Title} << 12000;
+}
+
+// What a hack's line sets is this run's, over what the file holds.
+void TestLaunchMode::appliesSettings()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QList<Flag>, on);
+    QFETCH(int, interval);
+
+    arguments.prepend(QStringLiteral("Tellorin"));
+    const LaunchMode mode = LaunchMode::fromArguments(arguments, QStringLiteral("0x600008"));
+    QCOMPARE(int(mode.getKind()), int(LaunchMode::Preview));
+    const SettingsStore::Values expected = withFlags(on, interval);
+    const SettingsStore::Values applied = mode.appliedTo(kRead);
+    QVERIFY2(applied == expected, qPrintable(describe(applied) + QStringLiteral(" instead of ") + describe(expected)));
+}
+
+// Every switch XScreenSaver's settings program writes from the hack's description sets the one
+// setting it stands for, and the description's defaults are the program's: the line it writes
+// with every setting at its default is the bare "--root", which shows the file's settings.
+void TestLaunchMode::takesWhatItsDescriptionWrites()
+{
+    const HackDescription hack = HackDescription::read(QStringLiteral(TELLORIN_SOURCE_DIR "/dist/Tellorin.xml"));
+    QVERIFY2(hack.error.isEmpty(), qPrintable(hack.error));
+    QCOMPARE(hack.commandArguments, QStringList{"--root"});
+    const SettingsStore::Values defaults;
+    const QHash<QString, Flag> flagOf{{"info", Flag::Info},     {"close-up", Flag::Planet}, {"orbits", Flag::PlanetOrbit},
+                                      {"random", Flag::PlanetRandom}, {"clock", Flag::Time},    {"title", Flag::Title}};
+    QStringList ids;
+    for (const HackDescription::Setting &setting : hack.settings) {
+        ids << setting.id;
+        const auto applied = [](const QStringList &arguments) {
+            const LaunchMode mode = LaunchMode::fromArguments(QStringList{"Tellorin", "--root"} + arguments,
+                                                              QStringLiteral("0x600008"));
+            return mode.getKind() == LaunchMode::Preview ? mode.appliedTo(kRead) : SettingsStore::Values();
+        };
+        if (setting.element == QLatin1String("boolean")) {
+            QVERIFY2(flagOf.contains(setting.id), qPrintable(setting.id));
+            const Flag flag = flagOf.value(setting.id);
+            QCOMPARE(setting.checkedByDefault(), defaults.*memberOf(flag));
+            for (const bool checked : {true, false}) {
+                const QString written = checked ? setting.argSet : setting.argUnset;
+                if (written.isEmpty())
+                    continue;
+                SettingsStore::Values expected = kRead;
+                expected.*memberOf(flag) = checked;
+                const SettingsStore::Values got = applied(QProcess::splitCommand(written));
+                QVERIFY2(got == expected, qPrintable(written + QStringLiteral(": ") + describe(got)));
+            }
+        } else {
+            QCOMPARE(setting.id, QStringLiteral("interval"));
+            QCOMPARE(setting.defaultValue.toInt() * 1000, defaults.iTimerPlanet);
+            QCOMPARE(setting.low.toInt() * 1000, SettingsStore::shortestInterval);
+            QCOMPARE(setting.high.toInt() * 1000, SettingsStore::longestInterval);
+            for (const QString &value : {setting.low, setting.defaultValue, setting.high}) {
+                SettingsStore::Values expected = kRead;
+                expected.iTimerPlanet = value.toInt() * 1000;
+                const SettingsStore::Values got = applied(setting.argumentsFor(value));
+                QVERIFY2(got == expected, qPrintable(setting.arg + QStringLiteral(" ") + value + QStringLiteral(": ") + describe(got)));
+            }
+        }
+    }
+    ids.sort();
+    QCOMPARE(ids, (QStringList{"clock", "close-up", "info", "interval", "orbits", "random", "title"}));
 }
 
 QTEST_GUILESS_MAIN(TestLaunchMode)

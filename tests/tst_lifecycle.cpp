@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
@@ -204,28 +205,52 @@ void TestLifecycle::withoutOpenGL()
 void TestLifecycle::withoutDisplay_data()
 {
     QTest::addColumn<QString>("display"); // empty: DISPLAY unset
+    QTest::addColumn<QStringList>("environment"); // NAME=value besides, QT_QPA_PLATFORM=xcb unless given
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("said");
 
+    const QStringList x11;
     const QString unset = QStringLiteral("Tellorin: cannot open display: DISPLAY is not set");
     const QString absent = QStringLiteral("Tellorin: cannot open display \":4095\"");
-    QTest::newRow("unset, /s") << QString() << QStringList{"/s"} << unset;
-    QTest::newRow("unset, settings dialog") << QString() << QStringList{} << unset;
-    QTest::newRow("unset, /p") << QString() << QStringList{"/p", "1234"} << unset;
-    QTest::newRow("unset, --root") << QString() << QStringList{"--root", "--window-id", "0x400001"} << unset;
-    QTest::newRow("no server, /s") << QStringLiteral(":4095") << QStringList{"/s"} << absent;
-    QTest::newRow("no server, /c") << QStringLiteral(":4095") << QStringList{"/c"} << absent;
-    QTest::newRow("no server, /p") << QStringLiteral(":4095") << QStringList{"/p", "1234"} << absent;
+    QTest::newRow("unset, /s") << QString() << x11 << QStringList{"/s"} << unset;
+    QTest::newRow("unset, settings dialog") << QString() << x11 << QStringList{} << unset;
+    QTest::newRow("unset, /p") << QString() << x11 << QStringList{"/p", "1234"} << unset;
+    QTest::newRow("unset, --root") << QString() << x11 << QStringList{"--root", "--window-id", "0x400001"} << unset;
+    QTest::newRow("no server, /s") << QStringLiteral(":4095") << x11 << QStringList{"/s"} << absent;
+    QTest::newRow("no server, /c") << QStringLiteral(":4095") << x11 << QStringList{"/c"} << absent;
+    QTest::newRow("no server, /p") << QStringLiteral(":4095") << x11 << QStringList{"/p", "1234"} << absent;
+    // Where Qt tries Wayland first, the compositor's display is the one named.
+    const QString noCompositor = QStringLiteral("Tellorin: cannot open display \"wayland-none\"");
+    QTest::newRow("QT_QPA_PLATFORM=wayland, no compositor")
+        << QString() << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=wayland-none"} << QStringList{"/s"}
+        << noCompositor;
+    QTest::newRow("Wayland session, no compositor")
+        << QString() << QStringList{"QT_QPA_PLATFORM=", "XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=wayland-none"}
+        << QStringList{"/s"} << noCompositor;
+    QTest::newRow("Wayland session without WAYLAND_DISPLAY")
+        << QString() << QStringList{"QT_QPA_PLATFORM=", "XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY="}
+        << QStringList{"/c"} << QStringLiteral("Tellorin: cannot open display: WAYLAND_DISPLAY is not set");
+    // Qt tries X11 alone there.
+    QTest::newRow("console session with a Wayland display")
+        << QString() << QStringList{"QT_QPA_PLATFORM=", "XDG_SESSION_TYPE=tty", "WAYLAND_DISPLAY=wayland-none"}
+        << QStringList{"/s"} << unset;
 }
 
 // One line, status 1: no abort, no core dump, no advice to reinstall.
 void TestLifecycle::withoutDisplay()
 {
     QFETCH(QString, display);
+    QFETCH(QStringList, environment);
     QFETCH(QStringList, arguments);
     QFETCH(QString, said);
 
     SaverProcess program(display);
+    // A folder of the test's own, where no compositor of another test has its display.
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    program.setEnvironmentValue(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    for (const QString &assignment : environment)
+        program.setEnvironmentValue(assignment.section(QLatin1Char('='), 0, 0), assignment.section(QLatin1Char('='), 1));
     QVERIFY2(program.start(arguments), qPrintable(program.errorString()));
     QVERIFY(program.waitForExit(kExitTimeoutMs));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);

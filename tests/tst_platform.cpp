@@ -4,6 +4,7 @@
 #include "harness/GuiTestMain.h"
 #include "harness/XDisplay.h"
 
+#include <QScopeGuard>
 #include <QWidget>
 #include <QX11Info>
 #include <QtTest>
@@ -23,6 +24,26 @@ void embed(QWidget &widget, quintptr host, const QSize &size)
     Platform::instance().setParent(widget.winId(), host);
     widget.setGeometry(QRect(QPoint(0, 0), size));
     widget.show();
+}
+
+// A variable of the environment the table leaves out, as opposed to one set to nothing.
+const QString kUnset = QStringLiteral("(unset)");
+
+// Sets name to value, or unsets it for kUnset; gives back a guard that puts it back as it was.
+auto setForTheTest(const char *name, const QString &value)
+{
+    const bool wasSet = qEnvironmentVariableIsSet(name);
+    const QByteArray was = qgetenv(name);
+    if (value == kUnset)
+        qunsetenv(name);
+    else
+        qputenv(name, value.toLocal8Bit());
+    return qScopeGuard([name, wasSet, was] {
+        if (wasSet)
+            qputenv(name, was);
+        else
+            qunsetenv(name);
+    });
 }
 
 bool hasChild(const XDisplay &display, quintptr host, quintptr child)
@@ -56,6 +77,8 @@ private slots:
     void displayWithoutPowerManagementIsPowered();
     void powerLevelDueAfterIdleTime_data();
     void powerLevelDueAfterIdleTime();
+    void tellsWaylandSession_data();
+    void tellsWaylandSession();
 
 private:
     QScopedPointer<XDisplay> display;
@@ -300,6 +323,48 @@ void TestPlatform::powerLevelDueAfterIdleTime()
     QFETCH(qulonglong, idle);
     QFETCH(int, due);
     QCOMPARE(int(DisplayPowerTimeouts(standby, suspend, off).levelAfter(idle)), due);
+}
+
+void TestPlatform::tellsWaylandSession_data()
+{
+    QTest::addColumn<QString>("platform");       // QT_QPA_PLATFORM
+    QTest::addColumn<QString>("sessionType");    // XDG_SESSION_TYPE
+    QTest::addColumn<QString>("waylandDisplay"); // WAYLAND_DISPLAY
+    QTest::addColumn<bool>("wayland");
+
+    const QString unset = kUnset;
+    QTest::newRow("nothing set") << unset << unset << unset << false;
+    QTest::newRow("a Wayland display alone: X11, as Qt 5.15 chooses") << unset << unset << "wayland-1" << false;
+    QTest::newRow("Wayland session with its display") << unset << "wayland" << "wayland-1" << true;
+    // Qt connects to the compositor's default display then.
+    QTest::newRow("Wayland session without WAYLAND_DISPLAY") << unset << "wayland" << unset << true;
+    QTest::newRow("Wayland session, QT_QPA_PLATFORM empty") << "" << "wayland" << "wayland-1" << true;
+    QTest::newRow("X11 session with a Wayland display") << unset << "x11" << "wayland-1" << false;
+    // A compositor started from a console: Qt takes X11, served by XWayland.
+    QTest::newRow("console session with a Wayland display") << unset << "tty" << "wayland-1" << false;
+    QTest::newRow("empty session type with a Wayland display") << unset << "" << "wayland-1" << false;
+    QTest::newRow("session type in capitals") << unset << "Wayland" << "wayland-1" << false;
+    QTest::newRow("QT_QPA_PLATFORM=wayland in an X11 session") << "wayland" << "x11" << unset << true;
+    QTest::newRow("QT_QPA_PLATFORM=wayland, nothing else") << "wayland" << unset << unset << true;
+    QTest::newRow("QT_QPA_PLATFORM=wayland-egl") << "wayland-egl" << "tty" << "wayland-1" << true;
+    QTest::newRow("QT_QPA_PLATFORM=wayland;xcb, Wayland first") << "wayland;xcb" << unset << "wayland-1" << true;
+    QTest::newRow("QT_QPA_PLATFORM=xcb;wayland, X11 first") << "xcb;wayland" << "wayland" << "wayland-1" << false;
+    QTest::newRow("QT_QPA_PLATFORM=xcb in a Wayland session") << "xcb" << "wayland" << "wayland-1" << false;
+    QTest::newRow("QT_QPA_PLATFORM=offscreen in a Wayland session") << "offscreen" << "wayland" << "wayland-1" << false;
+}
+
+// Asked of the environment, as the program asks it before Qt starts; put back after each row.
+void TestPlatform::tellsWaylandSession()
+{
+    QFETCH(QString, platform);
+    QFETCH(QString, sessionType);
+    QFETCH(QString, waylandDisplay);
+    QFETCH(bool, wayland);
+
+    const auto platformKept = setForTheTest("QT_QPA_PLATFORM", platform);
+    const auto sessionTypeKept = setForTheTest("XDG_SESSION_TYPE", sessionType);
+    const auto waylandDisplayKept = setForTheTest("WAYLAND_DISPLAY", waylandDisplay);
+    QCOMPARE(Platform::isWaylandSession(), wayland);
 }
 
 TELLORIN_GUI_TEST_MAIN(TestPlatform)

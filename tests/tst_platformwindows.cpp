@@ -16,14 +16,17 @@ int main()
     int width = 0;
     int height = 0;
     platform.setSaverRunning(true);
+    platform.keepDisplayPowerTimeouts(true);
     platform.setParent(0, 0);
     const bool sized = platform.getClientSize(0, width, height);
     const bool visible = platform.isWindowVisible(0);
     const bool seen = platform.isWindowSeen(0);
     const bool powered = platform.isDisplayPowered();
     const bool output = Platform::hasStandardOutput();
+    const bool wayland = Platform::isWaylandSession();
+    platform.keepDisplayPowerTimeouts(false);
     platform.setSaverRunning(false);
-    return sized || visible || seen || !powered || output ? 1 : 0;
+    return sized || visible || seen || !powered || output || wayland ? 1 : 0;
 }
 )";
 } // namespace

@@ -297,6 +297,8 @@ void TestWindowsProgram::startsWhatItIsAsked_data()
     QTest::newRow("xc") << QStringList{"xc"} << int(Usage) << none;
     QTest::newRow("/p without a handle") << QStringList{"/p"} << int(Usage) << none;
     QTest::newRow("/p: without a handle") << QStringList{"/p:"} << int(Usage) << none;
+    // Windows has no XScreenSaver.
+    QTest::newRow("--xscreensaver-add") << QStringList{"--xscreensaver-add"} << int(Usage) << none;
     QTest::newRow("/p -1") << QStringList{"/p", "-1"} << int(NoWindow) << "-1";
     QTest::newRow("/p:abc") << QStringList{"/p:abc"} << int(NoWindow) << "abc";
     // Windows writes handles in decimal: this is no handle at all.

@@ -1,14 +1,19 @@
 #include "harness/AnimatedScene.h"
 #include "harness/BusyLoops.h"
 #include "harness/DaemonActivation.h"
+#include "harness/FileContents.h"
+#include "harness/HackDescription.h"
 #include "harness/HackProcess.h"
 #include "harness/SaverProcess.h"
+#include "harness/SceneCheck.h"
 #include "harness/XScreenSaverDaemon.h"
 #include "harness/XSession.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -35,9 +40,10 @@ QString hexId(quintptr id)
     return QStringLiteral("0x") + QString::number(id, 16).toUpper();
 }
 
-// What the daemon reads from ~/.xscreensaver: the one hack is program, started only on
-// command (no idle timeout reached during a test, no lock, no fading, no splash).
-bool writeDaemonSettings(const QString &home, const QString &program)
+// What the daemon reads from ~/.xscreensaver: the one hack is the command, as the settings
+// program writes it, started only on command (no idle timeout reached during a test, no lock, no
+// fading, no splash).
+bool writeDaemonSettings(const QString &home, const QString &command)
 {
     QFile file(QDir(home).filePath(QStringLiteral(".xscreensaver")));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
@@ -53,8 +59,8 @@ bool writeDaemonSettings(const QString &home, const QString &program)
         "grabDesktopImages:\tFalse\n"
         "mode:\tone\n"
         "selected:\t0\n"
-        "programs:\tGL: \"Tellorin\" %1 --root \\n\\\n"
-        "\n").arg(program);
+        "programs:\tGL: \"Tellorin\" %1 \\n\\\n"
+        "\n").arg(command);
     return file.write(settings.toLocal8Bit()) > 0;
 }
 
@@ -80,6 +86,56 @@ void checkFollows(const XDisplay &display, quintptr parent, const QPoint &origin
                  qPrintable(QStringLiteral("no scene at %1x%2").arg(size.width()).arg(size.height())));
     }
 }
+
+// The description the install puts where the settings program reads it.
+HackDescription ownDescription()
+{
+    return HackDescription::read(QStringLiteral(TELLORIN_SOURCE_DIR "/dist/Tellorin.xml"));
+}
+
+// What turning the setting id away from its default in the settings panel hides: the panel it
+// names; the others (orbit lines, order and interval) leave every panel in place.
+SceneCheck::Shown shownWithout(const QString &id)
+{
+    SceneCheck::Shown shown;
+    shown.info = id != QLatin1String("info");
+    shown.closeUp = id != QLatin1String("close-up");
+    shown.time = id != QLatin1String("clock");
+    shown.title = id != QLatin1String("title");
+    return shown;
+}
+
+// Waits until screen shows the scene with the panels as shown says, in two grabs of different
+// frames: the scene as last seen. The close-up comes from the view's second frame on, so a
+// close-up that is off is only seen so in a frame after another.
+SceneCheck awaitScene(const XDisplay &display, const QRect &screen, const SceneCheck::Shown &shown)
+{
+    SceneCheck scene;
+    QImage earlier;
+    // Whether it came in time is the scene's own to tell.
+    static_cast<void>(QTest::qWaitFor([&] {
+        const QImage shot = display.grabRoot();
+        scene = SceneCheck::of(shot, screen);
+        if (!scene.shows(shown))
+            return false;
+        if (earlier.isNull())
+            earlier = shot;
+        return XDisplay::changedPixels(earlier, shot, screen) > 0;
+    }, kWindowTimeoutMs));
+    return scene;
+}
+
+// A settings file that features the Earth for an hour, dated long ago, as a settings file that
+// the dialog wrote and nothing has touched since; its title as given.
+bool writeOldSettings(const QString &path, bool title)
+{
+    if (!SceneCheck::featureTheEarth(path))
+        return false;
+    QByteArray settings = fileContents(path);
+    if (!title)
+        settings.replace("Title=1", "Title=0");
+    return writeFileModifiedAt(path, settings, QDateTime::currentDateTime().addDays(-30));
+}
 } // namespace
 
 // The program as an XScreenSaver hack: started by the real daemon, by the settings program's
@@ -95,6 +151,10 @@ private slots:
     void embedsIntoHost();
     void runsUnderDaemon_data();
     void runsUnderDaemon();
+    void showsWhatItsPanelSets_data();
+    void showsWhatItsPanelSets();
+    void drawsEachSettingOfItsDescription_data();
+    void drawsEachSettingOfItsDescription();
 };
 
 void TestXScreenSaver::initTestCase()
@@ -193,7 +253,7 @@ void TestXScreenSaver::runsUnderDaemon()
     QVERIFY(programFolder.isValid() && home.isValid());
     const QString program = SaverProcess::copyForOthers(programFolder.path());
     QVERIFY(!program.isEmpty());
-    QVERIFY(writeDaemonSettings(home.path(), program));
+    QVERIFY(writeDaemonSettings(home.path(), program + QStringLiteral(" --root")));
     SaverProcess::openToEveryone(home.path());
 
     XScreenSaverDaemon daemon(server.display(), home.path());
@@ -228,6 +288,127 @@ void TestXScreenSaver::runsUnderDaemon()
     QVERIFY(QFile::exists(QDir(programFolder.path()).filePath(QStringLiteral("Tellorin.ini"))));
 
     QVERIFY(daemon.stop());
+}
+
+void TestXScreenSaver::showsWhatItsPanelSets_data()
+{
+    QTest::addColumn<bool>("fileTitle");      // the title in Tellorin.ini
+    QTest::addColumn<QString>("switches");    // after --root on the hack's line
+    QTest::addColumn<bool>("title");          // the title in the picture
+
+    QTest::newRow("every setting at its default") << true << QString() << true;
+    QTest::newRow("the title turned off") << true << "--no-title" << false;
+    QTest::newRow("the title turned on by hand, over a file without it") << false << "--title" << true;
+}
+
+// The hack's line as the settings program writes it once a setting is changed in its panel: the
+// daemon runs the hack with the switch, which shows in the picture, and the settings file stays
+// as it was, byte for byte and by its date, though the hack could write it.
+void TestXScreenSaver::showsWhatItsPanelSets()
+{
+    QFETCH(bool, fileTitle);
+    QFETCH(QString, switches);
+    QFETCH(bool, title);
+
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.errorString()));
+    const XDisplay &display = *session.display;
+    const QRect screen(QPoint(0, 0), display.rootSize());
+
+    QTemporaryDir programFolder;
+    QTemporaryDir home;
+    QVERIFY(programFolder.isValid() && home.isValid());
+    const QString program = SaverProcess::copyForOthers(programFolder.path());
+    QVERIFY(!program.isEmpty());
+    const QString settingsPath = QDir(programFolder.path()).filePath(QStringLiteral("Tellorin.ini"));
+    QVERIFY(writeOldSettings(settingsPath, fileTitle));
+    SaverProcess::openToEveryone(settingsPath);
+    const QByteArray settings = fileContents(settingsPath);
+    const QDateTime modified = QFileInfo(settingsPath).lastModified();
+    const QStringList entries = folderEntries(programFolder.path());
+    QVERIFY(writeDaemonSettings(home.path(), QStringLiteral("%1 --root %2").arg(program, switches)));
+    SaverProcess::openToEveryone(home.path());
+
+    XScreenSaverDaemon daemon(session.server.display(), home.path());
+    QVERIFY2(daemon.start(), daemon.output().constData());
+    DaemonActivation activation;
+    activation.showScene(display, screen, program, [&daemon] { return daemon.command({"-activate"}); },
+                         [&daemon] { return daemon.output(); }, kWindowTimeoutMs);
+    if (QTest::currentTestFailed())
+        return;
+    SceneCheck::Shown shown;
+    shown.title = title;
+    const SceneCheck scene = awaitScene(display, screen, shown);
+    qInfo("%s", qPrintable(scene.describe()));
+    QVERIFY2(scene.shows(shown), qPrintable(scene.describe()));
+
+    QCOMPARE(daemon.command({"-deactivate"}), 0);
+    int status = 0;
+    QVERIFY2(waitForAdoptedExit(activation.hack.pid, status), daemon.output().constData());
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(fileContents(settingsPath), settings);
+    QCOMPARE(QFileInfo(settingsPath).lastModified(), modified);
+    QCOMPARE(folderEntries(programFolder.path()), entries);
+    QVERIFY(daemon.stop());
+}
+
+void TestXScreenSaver::drawsEachSettingOfItsDescription_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QStringList>("switches"); // as the settings program writes them
+
+    const HackDescription hack = ownDescription();
+    QVERIFY2(hack.error.isEmpty(), qPrintable(hack.error));
+    QVERIFY(!hack.settings.isEmpty());
+    for (const HackDescription::Setting &setting : hack.settings) {
+        if (setting.element == QLatin1String("boolean")) {
+            const QString written = setting.checkedByDefault() ? setting.argUnset : setting.argSet;
+            QTest::addRow("%s: %s", qPrintable(setting.id), qPrintable(written))
+                << setting.id << QProcess::splitCommand(written);
+        } else {
+            for (const QString &value : {setting.low, setting.high})
+                QTest::addRow("%s: %s", qPrintable(setting.id), qPrintable(QString(setting.arg).replace('%', value)))
+                    << setting.id << setting.argumentsFor(value);
+        }
+    }
+}
+
+// Each setting of the panel away from its default, in the settings program's preview pane: the
+// program takes the switches it writes, and a panel turned off leaves the picture.
+void TestXScreenSaver::drawsEachSettingOfItsDescription()
+{
+    QFETCH(QString, id);
+    QFETCH(QStringList, switches);
+
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.errorString()));
+    XDisplay &display = *session.display;
+    const QRect screen(QPoint(0, 0), display.rootSize());
+    const quintptr host = session.makeHost(screen);
+
+    SaverProcess saver(session.server.display());
+    QVERIFY(writeOldSettings(saver.settingsPath(), true));
+    const QByteArray settings = fileContents(saver.settingsPath());
+    const QDateTime modified = QFileInfo(saver.settingsPath()).lastModified();
+    QVERIFY2(saver.start(QStringList{"--root"} + switches + QStringList{"--window-id", hexId(host)}),
+             qPrintable(saver.errorString()));
+    // A planet a second takes the camera away from the Earth, and the Sun shrinks in the middle:
+    // the scene drawn is what shows that the switches were taken.
+    if (id == QLatin1String("interval")) {
+        QVERIFY2(AnimatedScene::waitFor(display, screen, kWindowTimeoutMs), saver.standardError().constData());
+    } else {
+        const SceneCheck scene = awaitScene(display, screen, shownWithout(id));
+        qInfo("%s", qPrintable(scene.describe()));
+        QVERIFY2(scene.shows(shownWithout(id)), qPrintable(scene.describe() + QLatin1Char(' ') + saver.standardError()));
+    }
+
+    display.destroyWindow(host);
+    QVERIFY(saver.waitForExit(kExitTimeoutMs));
+    QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(saver.exitCode(), 0);
+    QCOMPARE(fileContents(saver.settingsPath()), settings);
+    QCOMPARE(QFileInfo(saver.settingsPath()).lastModified(), modified);
 }
 
 QTEST_GUILESS_MAIN(TestXScreenSaver)

@@ -172,7 +172,12 @@ bool SceneCheck::featureTheEarth(const QString &settingsPath)
 
 bool SceneCheck::looksRight() const
 {
-    return darkShare >= 60 && stars >= 20 && sunShare >= 50 && titleShare >= 40 && timeShare >= 40;
+    return showsSky() && titleShare >= 40 && timeShare >= 40;
+}
+
+bool SceneCheck::showsSky() const
+{
+    return darkShare >= 60 && stars >= 20 && sunShare >= 50;
 }
 
 SceneCheck SceneCheck::ofSaver(SaverProcess &saver, const XDisplay &display, const QRect &screen,
@@ -215,6 +220,15 @@ bool SceneCheck::showsEveryPanel() const
 bool SceneCheck::showsCloseUp() const
 {
     return showsEveryPanel() && closeUpFrameShare >= 90 && closeUpNameShare >= 75;
+}
+
+bool SceneCheck::shows(const Shown &shown) const
+{
+    // Where a panel is off, an orbit's green line may cross its place.
+    const auto asShown = [](bool on, int share, int least) { return on ? share >= least : share <= 5; };
+    return showsSky() && asShown(shown.title, titleShare, 40)
+        && asShown(shown.time, timeShare, 40) && asShown(shown.info, infoShare, 40)
+        && asShown(shown.closeUp, closeUpFrameShare, 90);
 }
 
 bool SceneCheck::lettersAsIn(const SceneCheck &other) const

@@ -26,6 +26,15 @@ class XDisplay;
 class SceneCheck
 {
 public:
+    // What the display settings show: a panel or the close-up, or in its place the sky.
+    struct Shown
+    {
+        bool title = true;
+        bool info = true;
+        bool time = true;
+        bool closeUp = true;
+    };
+
     static SceneCheck of(const QImage &shot, const QRect &screen);
     // Grabs screen until shows says yes (the scene looks right, unless told otherwise), within
     // timeoutMs: the grab that did, or the last.
@@ -58,6 +67,9 @@ public:
     // The letters of the title and of the information panel where other has them, give or take
     // a pixel or two, as the sky behind an edge moves.
     bool lettersAsIn(const SceneCheck &other) const;
+    // looksRight but for the panels and the close-up, each shown as shown says: there in its
+    // place, or no trace of its fill or frame where it is off.
+    bool shows(const Shown &shown) const;
     QString describe() const;
 
     int darkShare = 0;  // % of the screen
@@ -76,6 +88,8 @@ public:
     QRect infoText;
     int infoLines = 0; // bands of rows with letters in the information panel, one a line
 
+private:
+    bool showsSky() const; // the dark sky with its stars and the Sun in the middle
 };
 
 #endif

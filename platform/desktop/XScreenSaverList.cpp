@@ -1,4 +1,4 @@
-#include "settings/XScreenSaverList.h"
+#include "platform/desktop/XScreenSaverList.h"
 
 #include <QByteArrayList>
 #include <QDir>
