@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 const QByteArray kEarthFeatured = "[General]\nInfo=1\nPlanet=1\nPlanetOrbit=1\nPlanetRandom=0\nTime=1\n"
                                   "Title=1\nTimerCHange=3600000\n";
@@ -122,8 +124,10 @@ SceneCheck SceneCheck::of(const QImage &shot, const QRect &screen)
     if (!shot.rect().contains(screen))
         return check;
     const QPoint centre = screen.center();
-    // The Sun's disc is about a quarter of the screen's height across; a planet may pass in front.
-    const int sunRadius = screen.height() / 20;
+    // The Sun's disc is about a quarter of the height of the 4:3 picture the view frames across
+    // (the screen's height, or three quarters of a narrower screen's width); a planet may pass
+    // in front.
+    const int sunRadius = std::min(screen.height(), 3 * screen.width() / 4) / 20;
     int dark = 0;
     int warm = 0;
     int middle = 0;
