@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -176,16 +177,17 @@ bool LaunchMode::readSettingSwitch(const QStringList &arguments, int &at)
     return ++at < arguments.size() && readSeconds(arguments.at(at), interval);
 }
 
-// Whole seconds, as XScreenSaver's slider writes them; the interval is then made usable as one
-// read from the settings file is. A number too large to count in milliseconds is no interval.
+// Seconds, whole as XScreenSaver's slider writes them, or with a fraction ("2.5", "10.0") as
+// a slider over decimals would; the interval is then made usable as one read from the settings
+// file is. A number too large to count in milliseconds is no interval, nor is "0x10" or "inf".
 bool LaunchMode::readSeconds(const QString &text, int &milliseconds)
 {
     bool number = false;
-    const int seconds = text.toInt(&number, 10);
-    const int most = std::numeric_limits<int>::max() / millisecondsPerSecond;
-    if (!number || seconds > most || seconds < -most)
+    const double seconds = text.toDouble(&number);
+    const double most = double(std::numeric_limits<int>::max()) / millisecondsPerSecond;
+    if (!number || !std::isfinite(seconds) || std::fabs(seconds) > most)
         return false;
-    milliseconds = SettingsStore::usableInterval(seconds * millisecondsPerSecond);
+    milliseconds = SettingsStore::usableInterval(int(std::lround(seconds * millisecondsPerSecond)));
     return true;
 }
 

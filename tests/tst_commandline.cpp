@@ -69,7 +69,7 @@ void TestCommandLine::answersWithoutADisplay_data()
     QTest::newRow("--root --no-bogus") << QStringList{"--root", "--no-bogus"} << 2 << false << QByteArray() << kUsage;
     QTest::newRow("--root --interval without seconds") << QStringList{"--root", "--interval"} << 2 << false << QByteArray() << kUsage;
     QTest::newRow("--root --interval abc") << QStringList{"--root", "--interval", "abc"} << 2 << false << QByteArray() << kUsage;
-    QTest::newRow("--root --interval=2.5") << QStringList{"--root", "--interval=2.5"} << 2 << false << QByteArray() << kUsage;
+    QTest::newRow("--root --interval=2,5") << QStringList{"--root", "--interval=2,5"} << 2 << false << QByteArray() << kUsage;
     QTest::newRow("--window-id 0x10 --no-title, and a stray word") << QStringList{"--window-id", "0x10", "--no-title", "x"} << 2 << false << QByteArray() << kUsage;
     QTest::newRow("--no-title alone names no window") << QStringList{"--no-title"} << 2 << false << QByteArray() << kUsage;
 }

@@ -140,7 +140,8 @@ void TestLaunchMode::choosesMode_data()
     QTest::newRow("--root --interval without seconds") << QStringList{"--root", "--interval"} << "0x600008" << int(LaunchMode::Usage) << none;
     QTest::newRow("--root --interval= without seconds") << QStringList{"--root", "--interval="} << "0x600008" << int(LaunchMode::Usage) << none;
     QTest::newRow("--root --interval abc") << QStringList{"--root", "--interval", "abc"} << "0x600008" << int(LaunchMode::Usage) << none;
-    QTest::newRow("--root --interval 2.5, not whole seconds") << QStringList{"--root", "--interval", "2.5"} << "0x600008" << int(LaunchMode::Usage) << none;
+    QTest::newRow("--root --interval 2,5, a comma") << QStringList{"--root", "--interval", "2,5"} << "0x600008" << int(LaunchMode::Usage) << none;
+    QTest::newRow("--root --interval inf") << QStringList{"--root", "--interval", "inf"} << "0x600008" << int(LaunchMode::Usage) << none;
     QTest::newRow("--root --interval=0x10") << QStringList{"--root", "--interval=0x10"} << "0x600008" << int(LaunchMode::Usage) << none;
     QTest::newRow("--root --interval too long to count") << QStringList{"--root", "--interval", "2147484"} << "0x600008" << int(LaunchMode::Usage) << none;
     QTest::newRow("--root --interval followed by a switch") << QStringList{"--root", "--interval", "--no-title"} << "0x600008" << int(LaunchMode::Usage) << none;
@@ -251,6 +252,8 @@ void TestLaunchMode::appliesSettings_data()
     QTest::newRow("--interval 0 is the shortest") << QStringList{"--root", "--interval", "0"} << read << 1000;
     QTest::newRow("--interval -3 is the shortest") << QStringList{"--root", "--interval", "-3"} << read << 1000;
     QTest::newRow("--interval 100, beyond the slider, kept") << QStringList{"--root", "--interval", "100"} << read << 100000;
+    QTest::newRow("--interval 10.0, a slider's decimal") << QStringList{"--root", "--interval", "10.0"} << read << 10000;
+    QTest::newRow("--interval=2.5") << QStringList{"--root", "--interval=2.5"} << read << 2500;
     QTest::newRow("the last interval counts") << QStringList{"--root", "--interval", "3", "--interval=4"} << read << 4000;
     QTest::newRow("interval and flags with the settings program's window")
         << QStringList{"--root", "--no-info", "--interval", "12", "--title", "--window-id", "0x400C9C"}
