@@ -12,6 +12,7 @@
 #include "harness/SceneBodies.h"
 #include "harness/WindowFrames.h"
 #include "render/QtSolar.h"
+#include "render/QvProjection.h"
 
 #include <QPainter>
 #include <QScopedPointer>
@@ -24,9 +25,12 @@
 namespace {
 
 const QSize kViewSize(400, 400);
-// On-screen radius of a sphere seen from 2.9 of its radii (the close-up distance) through the
-// 90-degree frustum: tan(asin(1 / 2.9)) of half the view's width.
-const double kDiscRadius = std::tan(std::asin(1.0 / 2.9)) * kViewSize.width() / 2.0;
+// Pixels across at unit distance ahead of the eye, through the field the view draws with.
+const double kPixelsPerTangent =
+    kViewSize.width() / 2.0 / QvProjection::framingFourByThree(kViewSize).getHalfWidth();
+// On-screen radius of a sphere seen from 2.9 of its radii (the close-up distance):
+// tan(asin(1 / 2.9)) at unit distance.
+const double kDiscRadius = std::tan(std::asin(1.0 / 2.9)) * kPixelsPerTangent;
 
 // An image of three horizontal bands, top to bottom; 3/8, 1/4 and 3/8 of its height, so the
 // top band covers the latitudes above 22.5 degrees north.
@@ -304,7 +308,7 @@ void TestBodyTextures::ringInnerEdgeIsRightColumn()
     saturn->getRing()->setTexture(columnImage(Qt::blue, Qt::green, Qt::red));
     view->doneCurrent();
     placeOnOrbit(saturn, 0.0f);
-    // Looking at the ring's plane from 400 units: 0.5 pixel per scene unit in it.
+    // Looking at the ring's plane from 400 units: some 0.5 pixel per scene unit in it.
     const float distance = 400.0f;
     if (fromBelow)
         view->lookUpAt(saturn->getPosition(), distance);
@@ -317,7 +321,7 @@ void TestBodyTextures::ringInnerEdgeIsRightColumn()
     // Saturn stands on +X at angle 0, so the Sun is to the left on the screen from above and to
     // the right from below, and the ring's radial normals face it there. The ring runs from 130
     // to 220 units from the centre: each band of the strip covers 30 units of radius.
-    const double pixelsPerUnit = kViewSize.width() / 2.0 / distance;
+    const double pixelsPerUnit = kPixelsPerTangent / distance;
     const QPoint centre(frame.width() / 2, frame.height() / 2);
     const int towardsSun = fromBelow ? 1 : -1;
     const auto sample = [&](double radius) {
