@@ -40,6 +40,17 @@ QString hexId(quintptr id)
     return QStringLiteral("0x") + QString::number(id, 16).toUpper();
 }
 
+// A copy of the program in a folder of its own that the daemon's user may run and write, and a
+// home for that user.
+struct DaemonFolders
+{
+    QTemporaryDir programFolder;
+    QTemporaryDir home;
+    const QString program = SaverProcess::copyForOthers(programFolder.path());
+
+    bool isValid() const { return programFolder.isValid() && home.isValid() && !program.isEmpty(); }
+};
+
 // What the daemon reads from ~/.xscreensaver: the one hack is the command, as the settings
 // program writes it, started only on command (no idle timeout reached during a test, no lock, no
 // fading, no splash).
@@ -248,21 +259,18 @@ void TestXScreenSaver::runsUnderDaemon()
     XServer &server = session.server;
     const QRect screen(QPoint(0, 0), display.rootSize());
 
-    QTemporaryDir programFolder;
-    QTemporaryDir home;
-    QVERIFY(programFolder.isValid() && home.isValid());
-    const QString program = SaverProcess::copyForOthers(programFolder.path());
-    QVERIFY(!program.isEmpty());
-    QVERIFY(writeDaemonSettings(home.path(), program + QStringLiteral(" --root")));
-    SaverProcess::openToEveryone(home.path());
+    const DaemonFolders folders;
+    QVERIFY(folders.isValid());
+    QVERIFY(writeDaemonSettings(folders.home.path(), folders.program + QStringLiteral(" --root")));
+    SaverProcess::openToEveryone(folders.home.path());
 
-    XScreenSaverDaemon daemon(server.display(), home.path());
+    XScreenSaverDaemon daemon(server.display(), folders.home.path());
     QVERIFY2(daemon.start(), daemon.output().constData());
 
     const BusyLoops busy(busyLoops);
     QCOMPARE(busy.count(), busyLoops);
     DaemonActivation activation;
-    activation.showScene(display, screen, program, [&daemon] { return daemon.command({"-activate"}); },
+    activation.showScene(display, screen, folders.program, [&daemon] { return daemon.command({"-activate"}); },
                          [&daemon] { return daemon.output(); }, kWindowTimeoutMs);
     if (QTest::currentTestFailed())
         return;
@@ -285,7 +293,7 @@ void TestXScreenSaver::runsUnderDaemon()
     QVERIFY2(end <= kEndAfterDeactivationMs, qPrintable(QStringLiteral("ended after %1 ms").arg(end)));
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), 0);
-    QVERIFY(QFile::exists(QDir(programFolder.path()).filePath(QStringLiteral("Tellorin.ini"))));
+    QVERIFY(QFile::exists(QDir(folders.programFolder.path()).filePath(QStringLiteral("Tellorin.ini"))));
 
     QVERIFY(daemon.stop());
 }
@@ -315,24 +323,21 @@ void TestXScreenSaver::showsWhatItsPanelSets()
     const XDisplay &display = *session.display;
     const QRect screen(QPoint(0, 0), display.rootSize());
 
-    QTemporaryDir programFolder;
-    QTemporaryDir home;
-    QVERIFY(programFolder.isValid() && home.isValid());
-    const QString program = SaverProcess::copyForOthers(programFolder.path());
-    QVERIFY(!program.isEmpty());
-    const QString settingsPath = QDir(programFolder.path()).filePath(QStringLiteral("Tellorin.ini"));
+    const DaemonFolders folders;
+    QVERIFY(folders.isValid());
+    const QString settingsPath = QDir(folders.programFolder.path()).filePath(QStringLiteral("Tellorin.ini"));
     QVERIFY(writeOldSettings(settingsPath, fileTitle));
     SaverProcess::openToEveryone(settingsPath);
     const QByteArray settings = fileContents(settingsPath);
     const QDateTime modified = QFileInfo(settingsPath).lastModified();
-    const QStringList entries = folderEntries(programFolder.path());
-    QVERIFY(writeDaemonSettings(home.path(), QStringLiteral("%1 --root %2").arg(program, switches)));
-    SaverProcess::openToEveryone(home.path());
+    const QStringList entries = folderEntries(folders.programFolder.path());
+    QVERIFY(writeDaemonSettings(folders.home.path(), QStringLiteral("%1 --root %2").arg(folders.program, switches)));
+    SaverProcess::openToEveryone(folders.home.path());
 
-    XScreenSaverDaemon daemon(session.server.display(), home.path());
+    XScreenSaverDaemon daemon(session.server.display(), folders.home.path());
     QVERIFY2(daemon.start(), daemon.output().constData());
     DaemonActivation activation;
-    activation.showScene(display, screen, program, [&daemon] { return daemon.command({"-activate"}); },
+    activation.showScene(display, screen, folders.program, [&daemon] { return daemon.command({"-activate"}); },
                          [&daemon] { return daemon.output(); }, kWindowTimeoutMs);
     if (QTest::currentTestFailed())
         return;
@@ -349,7 +354,7 @@ void TestXScreenSaver::showsWhatItsPanelSets()
     QCOMPARE(WEXITSTATUS(status), 0);
     QCOMPARE(fileContents(settingsPath), settings);
     QCOMPARE(QFileInfo(settingsPath).lastModified(), modified);
-    QCOMPARE(folderEntries(programFolder.path()), entries);
+    QCOMPARE(folderEntries(folders.programFolder.path()), entries);
     QVERIFY(daemon.stop());
 }
 
