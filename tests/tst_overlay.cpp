@@ -1,5 +1,6 @@
 #include "harness/SaverProcess.h"
 #include "harness/SceneCheck.h"
+#include "harness/SettingsFlags.h"
 #include "harness/XSession.h"
 #include "views/PanelDrift.h"
 #include "views/QtSolarLayout.h"
@@ -16,13 +17,6 @@ const int kCentringSlack = 3;   // [px] the italic letters' lean and the centrin
 const int kEdgeClearance = 8;   // [px] between the information's letters and its panel's edge
 const int kTitleClearance = 4;  // [px] above and below the title's letters
 
-// A panel's blue-to-green fill shows through at 60 % opacity; the scene around it is a
-// black, white-starred sky with the orbit lines turned off.
-bool tinted(QRgb pixel)
-{
-    return qMax(qBlue(pixel), qGreen(pixel)) - qRed(pixel) >= 25;
-}
-
 // The middles of the four sides, at `offset` pixels inside (positive) or outside (negative).
 QList<QPoint> sideMiddles(const QRect &rect, int offset)
 {
@@ -35,7 +29,7 @@ int tintedCount(const QImage &shot, const QList<QPoint> &points)
 {
     int count = 0;
     for (const QPoint &point : points)
-        count += tinted(shot.pixel(point)) ? 1 : 0;
+        count += SceneCheck::tinted(shot.pixel(point)) ? 1 : 0;
     return count;
 }
 
@@ -44,7 +38,7 @@ int tintedCount(const QImage &shot, const QList<QPoint> &points)
 QPoint firstTinted(const QImage &shot, const QPoint &from, const QPoint &step, int length)
 {
     for (int i = 0; i < length; ++i) {
-        if (tinted(shot.pixel(from + i * step)))
+        if (SceneCheck::tinted(shot.pixel(from + i * step)))
             return from + i * step;
     }
     return from;
@@ -92,13 +86,12 @@ QString pointText(const QPoint &point)
     return QString("%1,%2").arg(point.x()).arg(point.y());
 }
 
-void writeSettings(const QString &path, bool panels)
+// The close-up always, the panels or none, no orbit lines, the bodies in turn.
+bool writeSettings(const QString &path, bool panels)
 {
-    const QString flag = panels ? "true" : "false";
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QString("[General]\nInfo=%1\nPlanet=true\nPlanetOrbit=false\nPlanetRandom=false\n"
-                       "Time=%1\nTitle=%1\nTimerCHange=25000\n").arg(flag).toUtf8());
+    const QList<Flag> on = panels ? QList<Flag>{Flag::Info, Flag::Planet, Flag::Time, Flag::Title}
+                                  : QList<Flag>{Flag::Planet};
+    return SettingsStore::write(path, withFlags(on, 25000));
 }
 
 } // namespace
@@ -132,7 +125,7 @@ void TestOverlay::startSaver(const QSize &screen, bool panels, qint64 driftStart
     session.reset(new XSession);
     QVERIFY2(session->startOneScreen(screen), qPrintable(session->errorString()));
     saver.reset(new SaverProcess(session->server.display()));
-    writeSettings(saver->folder() + "/Tellorin.ini", panels);
+    QVERIFY(writeSettings(saver->folder() + "/Tellorin.ini", panels));
     if (driftStartMs >= 0)
         saver->setEnvironmentValue("TELLORIN_DRIFT_START_MS", QString::number(driftStartMs));
     QVERIFY2(saver->start({"/s"}), qPrintable(saver->errorString()));

@@ -14,11 +14,6 @@ namespace {
 const QByteArray kEarthFeatured = "[General]\nInfo=1\nPlanet=1\nPlanetOrbit=1\nPlanetRandom=0\nTime=1\n"
                                   "Title=1\nTimerCHange=3600000\n";
 
-bool tinted(QRgb pixel)
-{
-    return qMax(qBlue(pixel), qGreen(pixel)) - qRed(pixel) >= 25;
-}
-
 // Over the panel's inner part: its fill shows everywhere but under the letters.
 int tintedShare(const QImage &shot, const QRect &panel)
 {
@@ -28,7 +23,7 @@ int tintedShare(const QImage &shot, const QRect &panel)
     int all = 0;
     for (int y = inner.top(); y <= inner.bottom(); y += 2) {
         for (int x = inner.left(); x <= inner.right(); x += 2) {
-            count += tinted(shot.pixel(x, y)) ? 1 : 0;
+            count += SceneCheck::tinted(shot.pixel(x, y)) ? 1 : 0;
             ++all;
         }
     }
@@ -105,6 +100,11 @@ int sameLetters(const QImage &shot, const QRect &band, const QRect &other)
     return best;
 }
 } // namespace
+
+bool SceneCheck::tinted(QRgb pixel)
+{
+    return qMax(qBlue(pixel), qGreen(pixel)) - qRed(pixel) >= 25;
+}
 
 int SceneCheck::frameShare(const QImage &shot, const QPoint &from, const QPoint &step, int length)
 {

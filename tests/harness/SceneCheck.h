@@ -45,6 +45,9 @@ public:
     // The same with the screenshots grab takes (another window system's).
     static SceneCheck awaited(const std::function<QImage()> &grab, const QRect &screen, int timeoutMs,
                               bool (SceneCheck::*shows)() const = &SceneCheck::looksRight);
+    // Whether a pixel shows a panel's blue-to-green fill, seen through at 60 % opacity over the
+    // black, white-starred sky.
+    static bool tinted(QRgb pixel);
     // The share of length pixels from from, step by step, in the light grey of the close-up's
     // raised frame (its top and, one pixel in, its left edge), where the scene has none [%].
     static int frameShare(const QImage &shot, const QPoint &from, const QPoint &step, int length);
