@@ -5,16 +5,9 @@
 
 #include "harness/SaverProcess.h"
 #include "harness/SwapAtBlank.h"
-#include "harness/WindowFrameRates.h"
-#include "harness/WindowTimeout.h"
 #include "harness/WineSession.h"
 
 #include <QtTest>
-
-namespace {
-const int kMeasureMs = 6000;
-const double kLeastRate = 24.0; // [frames/s] the frame timer's 25, give or take a late frame
-} // namespace
 
 class TestWindowsFramePacing : public QObject
 {
@@ -47,16 +40,7 @@ void TestWindowsFramePacing::everyScreenKeepsThePace()
     SwapAtBlank::preload(saver, refreshHz);
     QVERIFY2(saver.start({QStringLiteral("/s")}), qPrintable(saver.errorString()));
 
-    WindowFrameRates rates(session.server.display());
-    const QList<double> perSecond =
-        rates.measureWindowsOf(*session.display, saver.pid(), screens.size(), kMeasureMs, kWindowTimeoutMs);
-    QVERIFY2(SwapAtBlank::isLoadedIn(saver.pid()), "the driver that waits was not loaded into Wine");
-    QVERIFY2(perSecond.size() == screens.size(), qPrintable(rates.errorString() + "; " + saver.standardError()));
-    const QString figures = WindowFrameRates::describe(perSecond);
-    qInfo("frames/s per window: %s", qPrintable(figures));
-    for (double rate : perSecond)
-        QVERIFY2(rate >= kLeastRate, qPrintable(QStringLiteral("frames/s per window: ") + figures));
-    QVERIFY2(saver.isRunning(), saver.standardError().constData());
+    SwapAtBlank::checkKeepsPace(saver, session.server.display(), *session.display, screens.size());
 }
 
 QTEST_GUILESS_MAIN(TestWindowsFramePacing)
