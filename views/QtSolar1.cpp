@@ -220,12 +220,17 @@ void QtSolar1::drawTitle(const QPoint &offset)
                          [this](QImage &panel) { drawBanner(panel, tr("SOLAR SYSTEM")); }, dOpacity);
 }
 
-// The view's height is part of what it shows: it sets the fonts, which the panel's size alone does
-// not tell.
+// Besides the body, what the panel shows is set by the layout's heading and its step between
+// groups of lines, which follow the view's shape and which the panel's size alone does not tell.
 void QtSolar1::drawInfo(const QPoint &offset)
 {
-    const QString content = QStringLiteral("%1 %2").arg(iPlanet).arg(getDeviceSize().height());
-    infoPanel.drawPanel(QtSolarLayout(getDeviceSize()).info().translated(offset), content, [this](QImage &panel) {
+    const QtSolarLayout layout(getDeviceSize());
+    const QString content = QStringLiteral("%1 %2 %3 %4")
+                                .arg(iPlanet)
+                                .arg(layout.headingHeight())
+                                .arg(layout.headingPointSize())
+                                .arg(layout.infoGroupStep());
+    infoPanel.drawPanel(layout.info().translated(offset), content, [this](QImage &panel) {
         drawInfoBackground(panel);
         QPainter painter(&panel);
         drawInfoText(&painter, *vPlanets.at(iPlanet));

@@ -92,7 +92,8 @@ void QtSolar2::drawFrameAndHeading()
 {
     const QSize size = getDeviceSize();
     beginOverlay();
-    frame.drawPanel(QRect(QPoint(0, 0), size), QString::number(iPlanet), [this, &size](QImage &image) {
+    const QString content = QStringLiteral("%1 %2 %3").arg(iPlanet).arg(iHeadingHeight).arg(iHeadingPointSize);
+    frame.drawPanel(QRect(QPoint(0, 0), size), content, [this, &size](QImage &image) {
         QPainter painter(&image);
         // Column 0 stays unframed, the frame's left line one pixel in: the close-up has always
         // been drawn so, and the reference pictures hold it.
